@@ -5,6 +5,7 @@
 
 #include "core/boxpanel.h"
 #include "core/persist.h"
+#include "core/proptable.h"
 #include "core/renderbatch.h"
 #include "core/scenequeries.h"
 #include "core/transformobj.h"
@@ -40,10 +41,6 @@ constexpr const char* kMaterialFolders =
     "#material,data\\pool\\tile,data\\region\\,data\\retwall\\,data\\rock\\,data\\deck_fence\\,"
     "data\\deck_fence\\board\\,data\\building\\wall,data\\washes\\,data\\hatch\\";
 
-// Value kinds of the number records.
-constexpr int kKindLength = 1;
-constexpr int kKindAngle = 3;
-
 uint32_t gModelCounter = 0;
 
 // The box holds at least one point.
@@ -51,25 +48,14 @@ bool IsFilled(const BoundingBox& box) {
   return box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
 }
 
-float GeomParseFloat(const QString& text) {
+// A typed number as it reads; one that is not finite leaves the value.
+float GeomParseFloat(const QString& text, float) {
   return static_cast<float>(platform::ParseCDouble(text));
 }
-
-QString FloatText(float value) { return platform::CFormat("%f", value); }
 
 PropRecord GroupRecord(int id, int captionId, const QString& className) {
   return PropRecord(id, platform::LoadString(captionId), kUIGroup, QStringLiteral("1"),
                     className);
-}
-
-PropRecord ElevationRecord(float value) {
-  return PropRecord::InitFloat(GeomObj::kPropElevation, kKindLength, value, 0, -1800.0f, 1800.0f,
-                               platform::LoadString(kElevationId), 0.0f, 360.0f, 1, 0);
-}
-
-PropRecord AngleRecord(int id, float value, int labelId) {
-  return PropRecord::InitFloat(id, kKindAngle, value, 0, -359.0f, 359.0f,
-                               platform::LoadString(labelId), kPropNoSelection, kPropNoValue, 1, 0);
 }
 
 // The texture picker's caption and category.
@@ -159,22 +145,21 @@ void GeomObj::Update() {
 void GeomObj::Save(PersistStream& stream) {
   Object::Save(stream);
   material_.Save(stream);
-  stream.WriteFloat("Elevation", elevation_);
+  Props().Save(*this, stream, "Elevation", "Elevation");
   stream.WritePoint3("Pos", pos_);
   stream.WritePoint3("Angles", angles_);
-  stream.WriteBool("Mirror", mirror_ ? 1 : 0);
+  Props().Save(*this, stream, "Mirror", "Mirror");
 }
 
 void GeomObj::Load(PersistStream& stream) {
   Object::Load(stream);
   material_.Load(stream);
-  stream.ReadFloat("Elevation", elevation_, 0.0f);
-  stream.ReadPoint3("Pos", pos_, Point3());
-  stream.ReadPoint3("Angles", angles_, Point3());
-  stream.ReadBool("Mirror", mirror_, false);
   // A damaged file must not place the object at an infinite or undefined
   // point.
-  elevation_ = FiniteOr(elevation_, 0.0f);
+  Props().Load(*this, stream, "Elevation", "Elevation", 0);
+  stream.ReadPoint3("Pos", pos_, Point3());
+  stream.ReadPoint3("Angles", angles_, Point3());
+  Props().Load(*this, stream, "Mirror", "Mirror", 0);
   pos_ = FiniteOr(pos_, Point3());
   angles_ = FiniteOr(angles_, Point3());
   // A design opens as it was saved: the stored ground height stands (the
@@ -349,28 +334,44 @@ void GeomObj::InitAt(const Point3& position, const PropRecordList* defaults) {
   BuildMesh();
 }
 
+const PropTable<GeomObj>& GeomObj::Props() {
+  using Row = PropRow<GeomObj>;
+  static constexpr auto kPlace = [](GeomObj& object) { object.Rebuild(); };
+  // The angles are shown for an object only.
+  static constexpr auto kAngle = [](int id, int labelId, float (*get)(const GeomObj&),
+                                    void (*set)(GeomObj&, float)) {
+    return Row::Number(id, get, set)
+        .Limits(PropFinite(-359.0f, 359.0f))
+        .Panel(PropPanel::Number(labelId, ValueKind::Angle).ObjectOnly())
+        .Changed(kPlace);
+  };
+  static const PropTable<GeomObj> table(
+      {Row::Field(kPropElevation, "Elevation", &GeomObj::elevation_)
+           .Limits(PropFinite(-1800.0f, 1800.0f))
+           .Panel(PropPanel::Number(kElevationId, ValueKind::Length).Sliders(0.0f, 360.0f))
+           .Missing(PropMissing::kZero)
+           .Changed(kPlace),
+       kAngle(
+           kPropAngleX, kRotateXId, [](const GeomObj& object) { return object.angles_.x; },
+           [](GeomObj& object, float value) { object.angles_.x = value; }),
+       kAngle(
+           kPropAngleY, kRotateYId, [](const GeomObj& object) { return object.angles_.y; },
+           [](GeomObj& object, float value) { object.angles_.y = value; }),
+       kAngle(
+           kPropAngleZ, kRotateZId, [](const GeomObj& object) { return object.angles_.z; },
+           [](GeomObj& object, float value) { object.angles_.z = value; }),
+       // Set by mirroring the primitive.
+       Row::Field(kPropFileOnly, "Mirror", &GeomObj::mirror_).Missing(PropMissing::kZero)},
+      {}, {.number = GeomParseFloat});
+  return table;
+}
+
 void GeomObj::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (material_.SetProp(propertyId, text, blocks)) return;
-  const float value = GeomParseFloat(text);
-  switch (propertyId) {
-    case kPropElevation: elevation_ = FiniteOr(value, elevation_); break;
-    case kPropAngleX: angles_.x = FiniteOr(value, angles_.x); break;
-    case kPropAngleY: angles_.y = FiniteOr(value, angles_.y); break;
-    case kPropAngleZ: angles_.z = FiniteOr(value, angles_.z); break;
-    default: return;
-  }
-  Rebuild();
+  if (!material_.SetProp(propertyId, text, blocks)) Props().Set(*this, propertyId, text);
 }
 
 void GeomObj::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (material_.GetProp(propertyId, out, blocks)) return;
-  switch (propertyId) {
-    case kPropElevation: out = FloatText(elevation_); break;
-    case kPropAngleX: out = FloatText(angles_.x); break;
-    case kPropAngleY: out = FloatText(angles_.y); break;
-    case kPropAngleZ: out = FloatText(angles_.z); break;
-    default: break;
-  }
+  if (!material_.GetProp(propertyId, out, blocks)) Props().Get(*this, propertyId, out);
 }
 
 void GeomObj::AddTitleRecord(PropRecordList& list) {
@@ -384,10 +385,7 @@ void GeomObj::GetProps(PropRecordList& list) {
   list.Add(GroupRecord(kPropMaterialGroup, kMaterialGroupId, className));
   material_.GetProps(list);
   list.Add(GroupRecord(kPropOptionsGroup, kOptionsGroupId, className));
-  list.Add(ElevationRecord(elevation_));
-  list.Add(AngleRecord(kPropAngleX, angles_.x, kRotateXId));
-  list.Add(AngleRecord(kPropAngleY, angles_.y, kRotateYId));
-  list.Add(AngleRecord(kPropAngleZ, angles_.z, kRotateZId));
+  Props().AddRecords(*this, list);
 }
 
 PropRecordList& GeomObj::ClassPropList() {
@@ -401,7 +399,7 @@ PropRecordList& GeomObj::ClassPropList() {
                          QString::fromLatin1(kMaterialFolders), MaterialCaption(),
                          MaterialCategory(), list, kClassGeomObj, 0);
     list.Add(GroupRecord(kPropOptionsGroup, kOptionsGroupId, className));
-    list.Add(ElevationRecord(0.0f));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }

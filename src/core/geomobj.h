@@ -31,6 +31,8 @@
 
 class BlobList;
 class LMapMgr;
+template <class T>
+class PropTable;
 class Model;
 class PersistStream;
 class PropRecordList;
@@ -204,6 +206,9 @@ class GeomObj : public Object {
   // The class's default-property list (title 2, group 3, texture 4, group
   // 11, elevation 12), built on first use.
   static PropRecordList& ClassPropList();
+  // The placement's properties: the elevation, the three angles and the
+  // mirror (saved, never shown).
+  static const PropTable<GeomObj>& Props();
 
  protected:
   // The mesh to regenerate; the model is made anew at the next placement.

@@ -5,6 +5,7 @@
 
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -24,11 +25,6 @@ constexpr int kShininessLabelId = 9196;  // "Shininess"
 constexpr int kShininessItemsId = 9197;  // "Default, Off, Low, Medium, High"
 constexpr int kBumpLabelId = 9198;       // "Enable enhanced surface detail"
 
-// Value kinds of the number records.
-constexpr int kKindNumber = 0;
-constexpr int kMaterialKindLength = 1;
-constexpr int kMaterialKindAngle = 3;
-
 // The shininess modes the list offers.
 constexpr int32_t kShininessDefault = 0;
 constexpr int32_t kShininessOff = 1;
@@ -44,14 +40,17 @@ int32_t KnownMode(long long mode) {
                                                              : kShininessDefault;
 }
 
-// A number typed into the panel; one that is not finite leaves the value.
-float ParseFloatOr(const QString& text, float current) {
-  return MaterialFiniteOr(static_cast<float>(platform::ParseCDouble(text)), current);
+// How the panel's texts read: a number as it reads (one that is not
+// finite leaves the value), a shininess mode outside the list as the
+// default mode, a switch on above 0.
+float ParsedFloat(const QString& text, float) {
+  return static_cast<float>(platform::ParseCDouble(text));
 }
+int32_t ParsedMode(const QString& text) { return KnownMode(platform::ParseCInteger(text)); }
+bool ParsedSwitch(const QString& text) { return platform::ParseCInteger(text) > 0; }
 
-QString MaterialFloatText(float value) { return platform::CFormat("%f", value); }
-
-int HiddenUnless(uint32_t options, uint32_t bit) { return (options & bit) ? 0 : 1; }
+// A size read from a file that is not finite becomes the texture's own.
+float LoadedSize(float value) { return MaterialFiniteOr(value, 0.0f); }
 
 }  // namespace
 
@@ -91,95 +90,95 @@ bool ObjectMaterial::OwnsProp(int32_t id) const {
   return offset >= 0 && offset < kRecordCount;
 }
 
+const PropTable<ObjectMaterial>& ObjectMaterial::Props() {
+  using Row = PropRow<ObjectMaterial>;
+  using M = ObjectMaterial;
+  static constexpr auto kUpdate = [](M& material) { material.UpdateTransform(); };
+  // The offsets, shininess and bump are hidden unless the owner shows them.
+  static constexpr auto kOffset = [](int id, int labelId, float (*get)(const M&),
+                                     void (*set)(M&, float)) {
+    return Row::Number(id, get, set)
+        .Limits(PropFinite(0.0f, 100.0f))
+        .Panel(PropPanel::Number(labelId, ValueKind::Number, 1).Sliders(0.0f, 100.0f))
+        .HiddenWhen([](const M& material) { return !(material.options_ & kShowOffsets); })
+        .Changed(kUpdate);
+  };
+  // The texture is chosen by its own picker record and set with its size
+  // (see SetProp); the table reads and writes its name.
+  static const PropTable<ObjectMaterial> table(
+      {Row::Text(
+           kTexture, "Material", [](const M& material) { return material.textureName_; },
+           [](M& material, const QString& name) { material.SetTextureByName(name); })
+           .Path()
+           .Missing(PropMissing::kZero),
+       Row::Field(kSize, "MatSize", &M::size_)
+           .Limits(PropFinite(1.0f, 18000.0f))
+           .Panel(PropPanel::Number(kSizeLabelId, ValueKind::Length).Sliders(2.0f, 360.0f))
+           .LoadedBy(LoadedSize)
+           .Changed(kUpdate),
+       Row::Field(kAngle, "MatAngle", &M::angle_)
+           .Limits(PropFinite(0.0f, 359.0f))
+           .Panel(PropPanel::Number(kAngleLabelId, ValueKind::Angle))
+           .Missing(PropMissing::kZero)
+           .Changed(kUpdate),
+       kOffset(
+           kOffsetX, kOffsetXLabelId, [](const M& material) { return material.offset_.x; },
+           [](M& material, float value) { material.offset_.x = value; }),
+       kOffset(
+           kOffsetY, kOffsetYLabelId, [](const M& material) { return material.offset_.y; },
+           [](M& material, float value) { material.offset_.y = value; }),
+       Row::Field(kShininess, "Shininess", &M::shininess_)
+           .Panel(PropPanel::List(PropText(kShininessLabelId, kShininessItemsId)))
+           .HiddenWhen([](const M& material) { return !(material.options_ & kShowShininess); })
+           .Since(kVersion),
+       Row::Field(kBump, "EnableBump", &M::bump_)
+           .Panel(PropPanel::Check(kBumpLabelId))
+           .HiddenWhen([](const M& material) { return !(material.options_ & kShowBump); })
+           .Since(kVersion)},
+      {}, {.number = ParsedFloat, .integer = ParsedMode, .flag = ParsedSwitch});
+  return table;
+}
+
 void ObjectMaterial::GetProps(PropRecordList& list) const {
   list.Add(PropRecord::InitPicker(baseId_ + kTexture, textureName_, kUITexture, caption_,
                                   folders_, category_, context_, pickerParam_));
-  list.Add(PropRecord::InitFloat(baseId_ + kSize, kMaterialKindLength, size_, 0, 1.0f, 18000.0f,
-                                 platform::LoadString(kSizeLabelId), 2.0f, 360.0f, 1, 0));
-  list.Add(PropRecord::InitFloat(baseId_ + kAngle, kMaterialKindAngle, angle_, 0, 0.0f, 359.0f,
-                                 platform::LoadString(kAngleLabelId), kPropNoSelection,
-                                 kPropNoValue, 1, 0));
-  const int offsetsHidden = HiddenUnless(options_, kShowOffsets);
-  list.Add(PropRecord::InitFloat(baseId_ + kOffsetX, kKindNumber, offset_.x, 1, 0.0f, 100.0f,
-                                 platform::LoadString(kOffsetXLabelId), 0.0f, 100.0f, 1,
-                                 offsetsHidden));
-  list.Add(PropRecord::InitFloat(baseId_ + kOffsetY, kKindNumber, offset_.y, 1, 0.0f, 100.0f,
-                                 platform::LoadString(kOffsetYLabelId), 0.0f, 100.0f, 1,
-                                 offsetsHidden));
-  list.Add(PropRecord::InitIndex(baseId_ + kShininess, shininess_, kUIListBox,
-                                 platform::LoadString(kShininessLabelId) + QLatin1Char(',') +
-                                     platform::LoadString(kShininessItemsId),
-                                 QString(), HiddenUnless(options_, kShowShininess)));
-  list.Add(PropRecord::InitInt(baseId_ + kBump, bump_ ? 1 : 0, platform::LoadString(kBumpLabelId),
-                               kUICheckbox, QString(), HiddenUnless(options_, kShowBump)));
+  Props().AddRecordsAt(*this, list, baseId_);
 }
 
 bool ObjectMaterial::SetProp(int32_t id, const QString& text, const BlobList* blocks) {
   if (!OwnsProp(id)) return false;
-  switch (id - baseId_) {
-    case kTexture:
-      if (blocks) {
-        // An undo: the size goes back to what it was before the choice.
-        uint32_t blockSize = 0;
-        const uint8_t* bytes = blocks->Get(kSizeBlock, &blockSize);
-        if (bytes && blockSize == sizeof(float)) {
-          float saved = 0.0f;
-          std::memcpy(&saved, bytes, sizeof saved);
-          size_ = MaterialFiniteOr(saved, size_);
-        }
-        SetTextureByName(text);
-      } else {
-        // A new choice: another picture brings its own size; the same
-        // picture from another folder keeps the size the user set.
-        const QString previous = GetFileBaseName(textureName_);
-        SetTextureByName(text);
-        if (!textureName_.isEmpty() &&
-            GetFileBaseName(textureName_).compare(previous, Qt::CaseInsensitive) != 0) {
-          size_ = OwnWidth();
-        }
-      }
-      UpdateTransform();
-      break;
-    case kSize:
-      size_ = ParseFloatOr(text, size_);
-      UpdateTransform();
-      break;
-    case kAngle:
-      angle_ = ParseFloatOr(text, angle_);
-      UpdateTransform();
-      break;
-    case kOffsetX:
-      offset_.x = ParseFloatOr(text, offset_.x);
-      UpdateTransform();
-      break;
-    case kOffsetY:
-      offset_.y = ParseFloatOr(text, offset_.y);
-      UpdateTransform();
-      break;
-    case kShininess:
-      shininess_ = KnownMode(platform::ParseCInteger(text));
-      break;
-    case kBump:
-      bump_ = platform::ParseCInteger(text) > 0;
-      break;
+  if (id - baseId_ != kTexture) {
+    Props().Set(*this, id - baseId_, text);
+    return true;
   }
+  if (blocks) {
+    // An undo: the size goes back to what it was before the choice.
+    uint32_t blockSize = 0;
+    const uint8_t* bytes = blocks->Get(kSizeBlock, &blockSize);
+    if (bytes && blockSize == sizeof(float)) {
+      float saved = 0.0f;
+      std::memcpy(&saved, bytes, sizeof saved);
+      size_ = MaterialFiniteOr(saved, size_);
+    }
+    SetTextureByName(text);
+  } else {
+    // A new choice: another picture brings its own size; the same picture
+    // from another folder keeps the size the user set.
+    const QString previous = GetFileBaseName(textureName_);
+    SetTextureByName(text);
+    if (!textureName_.isEmpty() &&
+        GetFileBaseName(textureName_).compare(previous, Qt::CaseInsensitive) != 0) {
+      size_ = OwnWidth();
+    }
+  }
+  UpdateTransform();
   return true;
 }
 
 bool ObjectMaterial::GetProp(int32_t id, QString& out, BlobList* blocks) const {
   if (!OwnsProp(id)) return false;
-  switch (id - baseId_) {
-    case kTexture:
-      out = textureName_;
-      if (blocks) blocks->Set(&size_, sizeof size_, kSizeBlock);
-      break;
-    case kSize: out = MaterialFloatText(size_); break;
-    case kAngle: out = MaterialFloatText(angle_); break;
-    case kOffsetX: out = MaterialFloatText(offset_.x); break;
-    case kOffsetY: out = MaterialFloatText(offset_.y); break;
-    case kShininess: out = platform::CFormat("%d", shininess_); break;
-    case kBump: out = platform::CFormat("%d", bump_ ? 1 : 0); break;
-  }
+  Props().Get(*this, id - baseId_, out);
+  if (id - baseId_ == kTexture && blocks) blocks->Set(&size_, sizeof size_, kSizeBlock);
   return true;
 }
 
@@ -193,33 +192,27 @@ void ObjectMaterial::ApplyDefaultProps(const PropRecordList& defaults) {
 
 void ObjectMaterial::Save(PersistStream& stream) const {
   stream.WriteInt("Version", kVersion);
-  stream.WritePath("Material", textureName_);
-  stream.WriteFloat("MatSize", size_);
-  stream.WriteFloat("MatAngle", angle_);
+  // The offset, a pair, goes between the table's runs.
+  Props().Save(*this, stream, "Material", "MatAngle");
   stream.WritePoint2("MatOffset", offset_);
-  stream.WriteInt("Shininess", shininess_);
-  stream.WriteBool("EnableBump", bump_ ? 1 : 0);
+  Props().Save(*this, stream, "Shininess", "EnableBump");
 }
 
 void ObjectMaterial::Load(PersistStream& stream) {
   int32_t version = 0;
   stream.ReadInt("Version", version, 0);
-  QString name;
   if (version == 0) {
     // A path like "Material": old designs may name a file of an earlier
     // edition's Custom Data folder by its absolute path.
+    QString name;
     stream.ReadPath("Texture", name, QString());
+    SetTextureByName(name);
     stream.ReadFloat("MaterialSize", size_, 0.0f);
     stream.ReadFloat("MatAngle", angle_, 0.0f);
   } else {
-    stream.ReadPath("Material", name, QString());
-    stream.ReadFloat("MatSize", size_, size_);
-    stream.ReadFloat("MatAngle", angle_, 0.0f);
+    Props().Load(*this, stream, "Material", "MatAngle", version);
     if (version >= 200) stream.ReadPoint2("MatOffset", offset_, Point2());
-    if (version > 200) {
-      stream.ReadInt("Shininess", shininess_, shininess_);
-      stream.ReadBool("EnableBump", bump_, bump_);
-    }
+    Props().Load(*this, stream, "Shininess", "EnableBump", version);
   }
   // A damaged file must not turn the texture coordinates into NaN: such a
   // size becomes the texture's own, such an angle or offset 0.
@@ -227,7 +220,6 @@ void ObjectMaterial::Load(PersistStream& stream) {
   angle_ = MaterialFiniteOr(angle_, 0.0f);
   offset_ = Point2(MaterialFiniteOr(offset_.x, 0.0f), MaterialFiniteOr(offset_.y, 0.0f));
   shininess_ = KnownMode(shininess_);
-  SetTextureByName(name);
   UpdateTransform();
 }
 

@@ -35,6 +35,8 @@ class Model;
 class ObjectMaterial;
 class PersistStream;
 class PropRecordList;
+template <class T>
+class PropTable;
 class RenderMaterial;
 class ShaderState;
 
@@ -191,6 +193,9 @@ class ObjectMaterial {
   uint32_t GetOptions() const { return options_; }
   const Matrix4& GetTextureMatrix() const { return textureMatrix_; }
   const Matrix4& GetSecondMatrix() const { return secondMatrix_; }
+
+  // The material's properties, by offset from the base id.
+  static const PropTable<ObjectMaterial>& Props();
 
  private:
   // The real-world width and height of the held texture (36 without one).

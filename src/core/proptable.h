@@ -32,7 +32,9 @@
 //   missing  what a key missing from a file gives (the field's value, zero
 //            or the default); a loaded number that the row keeps finite but
 //            is not gives the same;
-//   changed  called after SetProp gave the field a new value.
+//   changed  called after SetProp gave the field a new value;
+//   hidden   whether the object's record is hidden, where its owner's
+//            options decide (HiddenWhen).
 //
 // The class keeps its virtual SetProp, GetProp, GetProps, ClassPropList,
 // Save and Load (and its set-up from the default list); each calls the
@@ -321,6 +323,9 @@ struct PropRow {
   int32_t (*loaded)(int64_t value) = nullptr;
   // The same for a number (a number that is not finite included).
   float (*loadedNumber)(float value) = nullptr;
+  // Whether the object's record is hidden (instead of the panel's own
+  // flag).
+  bool (*hiddenWhen)(const T&) = nullptr;
 
   // A row of a field; a row of a number kept elsewhere.
   static PropRow Field(int32_t id, const char* key, Member member, PropDefault def = {}) {
@@ -380,6 +385,7 @@ struct PropRow {
   PropRow Changed(void (*value)(T&)) const { return With(&PropRow::changed, value); }
   PropRow LoadedBy(int32_t (*value)(int64_t)) const { return With(&PropRow::loaded, value); }
   PropRow LoadedBy(float (*value)(float)) const { return With(&PropRow::loadedNumber, value); }
+  PropRow HiddenWhen(bool (*value)(const T&)) const { return With(&PropRow::hiddenWhen, value); }
   float Loaded(float value, float missing) const {
     return loadedNumber ? loadedNumber(value) : Keep(value, missing);
   }
@@ -466,6 +472,14 @@ class PropTable {
       if (within && row.panel.type >= 0) list.Add(Record(row, &object));
       if (row.id == last) break;
     }
+  }
+
+  // The panel records of the object's values at ids offset by `base`: a
+  // group of properties that its owner places at ids of its choosing
+  // (whose Set and Get take the id less the base).
+  void AddRecordsAt(const T& object, PropRecordList& list, int32_t base) const {
+    for (const Row& row : rows_)
+      if (row.panel.type >= 0) list.Add(Record(row, &object, base));
   }
 
   // The panel records of the defaults (the class's default list).
@@ -644,36 +658,38 @@ class PropTable {
   }
 
   // The row's record with the object's value, or with its default when
-  // there is no object.
-  static PropRecord Record(const Row& row, const T* object) {
+  // there is no object; its id offset by the base.
+  static PropRecord Record(const Row& row, const T* object, int32_t base = 0) {
     using namespace proptable;
-    const PropPanel& panel = row.panel;
+    PropPanel panel = row.panel;
+    if (object && row.hiddenWhen) panel.hidden = row.hiddenWhen(*object) ? 1 : 0;
+    const int32_t id = row.id + base;
     switch (row.Kind()) {
       case PropKind::Bool:
-        return IntRecord(row.id, panel, row.limits,
+        return IntRecord(id, panel, row.limits,
                          !object       ? (row.def.Number() != 0.0 ? 1 : 0)
                          : row.getFlag ? (row.getFlag(*object) ? 1 : 0)
                                        : (object->*std::get<bool T::*>(row.member) ? 1 : 0));
       case PropKind::Int:
-        return IntRecord(row.id, panel, row.limits,
+        return IntRecord(id, panel, row.limits,
                          object ? object->*std::get<int32_t T::*>(row.member)
                                 : static_cast<int32_t>(row.def.Number()));
       case PropKind::Float:
-        return NumberRecord(row.id, panel, row.limits,
+        return NumberRecord(id, panel, row.limits,
                             !object   ? static_cast<float>(row.def.Number())
                             : row.get ? row.get(*object)
                                       : object->*std::get<float T::*>(row.member));
       case PropKind::Colour:
-        return ColourRecord(row.id, panel,
+        return ColourRecord(id, panel,
                             object ? object->*std::get<uint32_t T::*>(row.member)
                                    : static_cast<uint32_t>(row.def.Number()));
       case PropKind::String:
-        return TextRecord(row.id, panel,
+        return TextRecord(id, panel,
                           !object        ? QString::fromUtf8(row.def.text ? row.def.text : "")
                           : row.getText ? row.getText(*object)
                                          : object->*std::get<QString T::*>(row.member));
       case PropKind::LineStyle:
-        return LineStyleRecord(row.id, panel,
+        return LineStyleRecord(id, panel,
                                object ? object->*std::get<ViewMaterial::LineStyle T::*>(row.member)
                                       : LineStyleFrom(row.def.text));
       case PropKind::None:

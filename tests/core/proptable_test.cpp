@@ -508,4 +508,60 @@ TEST(PropTable, FlagsKeptElsewhereAndPaths) {
   EXPECT_EQ(read.texture, QStringLiteral("Custom Data\\tex\\a.jpg"));
 }
 
+// A group of properties that its owner places at a base id of its
+// choosing, with records that the owner's options hide.
+struct Group {
+  uint32_t options = 0;
+  float size = 4.0f;
+  int32_t mode = 2;
+  bool bump = true;
+
+  static const PropTable<Group>& Props() {
+    using Row = PropRow<Group>;
+    static const PropTable<Group> table(
+        {Row::Field(0, "Size", &Group::size).Panel(PropPanel::Number("Size")),
+         Row::Field(1, "Mode", &Group::mode)
+             .Panel(PropPanel::List("Mode,A,B,C"))
+             .HiddenWhen([](const Group& group) { return (group.options & 1) == 0; }),
+         Row::Field(2, "Bump", &Group::bump, 1.0)
+             .Panel(PropPanel::Check("Bump"))
+             .HiddenWhen([](const Group& group) { return (group.options & 2) == 0; })});
+    return table;
+  }
+};
+
+TEST(PropTable, RecordsAtABaseIdHiddenByTheOwnersOptions) {
+  struct Case {
+    int32_t base;
+    uint32_t options;
+    bool modeHidden;
+    bool bumpHidden;
+  };
+  const Case cases[] = {
+      {0, 0, true, true},
+      {40, 1, false, true},
+      {40, 2, true, false},
+      {-7, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    Group group;
+    group.options = c.options;
+    PropRecordList records;
+    Group::Props().AddRecordsAt(group, records, c.base);
+    ASSERT_EQ(records.Count(), 3) << c.base;
+    EXPECT_EQ(records.At(0).id, c.base);
+    EXPECT_EQ(records.At(1).id, c.base + 1);
+    EXPECT_EQ(records.At(2).id, c.base + 2);
+    EXPECT_EQ(records.At(1).value, QStringLiteral("2"));
+    EXPECT_FALSE(records.At(0).IsHidden()) << c.base;
+    EXPECT_EQ(records.At(1).IsHidden(), c.modeHidden) << c.options;
+    EXPECT_EQ(records.At(2).IsHidden(), c.bumpHidden) << c.options;
+  }
+  // Without an object the panel's own flag stands: the defaults show all.
+  PropRecordList defaults;
+  Group::Props().AddDefaultRecords(defaults);
+  ASSERT_EQ(defaults.Count(), 3);
+  for (const PropRecord& record : defaults.Records()) EXPECT_FALSE(record.IsHidden()) << record.id;
+}
+
 }  // namespace

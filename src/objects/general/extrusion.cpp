@@ -18,39 +18,22 @@
 namespace {
 
 constexpr int kHeightId = 6303;
-constexpr int kSmoothId = 6719;
 
 // Neighbouring walls meeting within 49 degrees share their normals.
 constexpr float kSmoothingAngle = 0.8552113f;
-constexpr const char* kName = "Extrusion";
-
-bool AllFinite(const std::vector<Point3>& points) {
-  return std::all_of(points.begin(), points.end(), [](const Point3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-  });
-}
 
 }  // namespace
 
-const ProfileSolid::RecordIds Extrusion::kRecordIds = {
-    kPropExtrusionTitle, kPropClosed,    kPropEditPoints, kPropShapeOptions,
-    kPropCurveType,      kPropInfoGroup, kPropTriangles};
-
-Extrusion::Extrusion(int id, uint32_t serial)
-    : ProfileSolidOf(id, serial, kClassExtrusion, kName, kRecordIds) {}
+Extrusion::Extrusion(int id, uint32_t serial) : ProfileSolidOf(id, serial) {}
 
 Extrusion::~Extrusion() = default;
 
 // ---- Set-up.
 
-void Extrusion::InitFromPoints(const std::vector<Point3>& points,
-                               const std::vector<int32_t>& kinds, bool closed,
-                               const PropRecordList* defaults) {
-  const PropRecordList& list = defaults ? *defaults : ClassPropList();
+void Extrusion::TakeOptions(const PropRecordList& list) {
   height_ = FiniteOr(list.GetFloat(kPropHeight, 0.0f), 0.0f);
   addCaps_ = list.GetInt(kPropAddCaps, 0) > 0;
   smooth_ = list.GetInt(kPropSmooth, 0) > 0;
-  InitProfile(points, kinds, closed, list);
 }
 
 // ---- The mesh.
@@ -117,24 +100,17 @@ void Extrusion::BakeTransform(const Matrix4& matrix) {
 
 const PropTable<Extrusion>& Extrusion::Props() {
   using Row = PropRow<Extrusion>;
-  static constexpr auto kRebuild = [](Extrusion& extrusion) { extrusion.BuildMesh(); };
   static const PropTable<Extrusion> table(
       {Row::Field(kPropHeight, "Height", &Extrusion::height_, kDefaultHeight)
            .Limits(PropFinite(1.0f, 1200.0f))
            .Panel(PropPanel::Number(kHeightId, ValueKind::Length).Sliders(1.0f, 600.0f))
-           .Changed(kRebuild),
+           .Changed(RebuildMesh),
        Row::Field(kPropTaper, "Taper", &Extrusion::taper_)
            .Limits(PropFinite(0.0f, 100.0f))
            .Panel(PropPanel::Number("Taper"))
-           .Changed(kRebuild),
-       Row::Field(kPropSmooth, "Smooth", &Extrusion::smooth_, 1.0)
-           .Panel(PropPanel::Check(kSmoothId))
-           .Changed(kRebuild),
-       Row::Field(kPropAddCaps, "AddCaps", &Extrusion::addCaps_, 1.0)
-           .Panel(PropPanel::Check("Add caps"))
-           .Changed(kRebuild)},
-      {.order = {"Height", "Taper", "AddCaps", "Smooth"}},
-      {.number = outlineprim::ParseFloat, .integer = outlineprim::ParseInt});
+           .Changed(RebuildMesh),
+       SmoothRow(kPropSmooth), CapsRow(kPropAddCaps)},
+      {.order = {"Height", "Taper", "AddCaps", "Smooth"}}, Parsers());
   return table;
 }
 
@@ -143,20 +119,7 @@ void Extrusion::AddSolidRecords(PropRecordList& list) {
   AddClosedRecord(list);
 }
 
-PropRecordList& Extrusion::ClassPropList() {
-  static PropRecordList list;
-  if (!list.IsEmpty()) return list;
-  AddClassListHead(list, kName, kRecordIds);
-  Props().AddDefaultRecords(list);
-  AddClassListTail(list, kRecordIds);
-  return list;
-}
-
 // ---- The creator.
-
-void CreatorExtrusion::BuildPropList() {
-  RegisterDefaultProps(kClassExtrusion, &Extrusion::ClassPropList());
-}
 
 ControlCreator* GetCreatorExtrusion() {
   static CreatorExtrusion creator;

@@ -34,6 +34,11 @@ class Extrusion : public ProfileSolidOf<Extrusion> {
 
   static constexpr float kDefaultHeight = 12.0f;
 
+  static constexpr const char* kName = "Extrusion";
+  static constexpr RecordIds kRecordIds = {
+      kPropExtrusionTitle, kPropClosed,    kPropEditPoints, kPropShapeOptions,
+      kPropCurveType,      kPropInfoGroup, kPropTriangles};
+
   // An empty outline that may hold holes, height 12, no taper, caps and
   // smoothing on; never listed in the materials list.
   Extrusion(int id, uint32_t serial);
@@ -44,12 +49,6 @@ class Extrusion : public ProfileSolidOf<Extrusion> {
   // Saved keys: "Height", "Taper", "AddCaps", "Smooth", the outline, then
   // the primitive's keys. Each value missing from a file keeps what is
   // held.
-
-  // The add tool's set-up: height, caps and smoothing from the extrusion's
-  // default list (taper stays), one curve through the points, then placed
-  // at the origin with the list's texture.
-  void InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
-                      bool closed, const PropRecordList* defaults = nullptr);
 
   // The extrusion has no heading of its own.
   float GetAngle() const override { return 0.0f; }
@@ -67,33 +66,22 @@ class Extrusion : public ProfileSolidOf<Extrusion> {
 
   float GetHeight() const { return height_; }
   float GetTaper() const { return taper_; }
-  bool HasCaps() const { return addCaps_; }
-  bool IsSmooth() const { return smooth_; }
 
-  // The extrusion's default-property list (title "Add Extrusion", the
-  // primitive's records without the elevation, then the extrusion's
-  // options); built on first use.
-  static PropRecordList& ClassPropList();
   // The extrusion's own properties.
   static const PropTable<Extrusion>& Props();
 
  protected:
   // Height, taper, caps and smoothing, then the closed flag.
   void AddSolidRecords(PropRecordList& list) override;
+  // Height, caps and smoothing from the default list (taper stays).
+  void TakeOptions(const PropRecordList& defaults) override;
 
  private:
-  static const RecordIds kRecordIds;
-
   float height_ = kDefaultHeight;
   float taper_ = 0.0f;
-  bool addCaps_ = true;
-  bool smooth_ = true;
 };
 
-class CreatorExtrusion final : public ClassCreator<Extrusion> {
- public:
-  // Registers the extrusion's default properties.
-  void BuildPropList() override;
-};
+// Registers the extrusion's default properties.
+class CreatorExtrusion final : public ProfileSolidCreator<Extrusion> {};
 
 ControlCreator* GetCreatorExtrusion();

@@ -19,17 +19,8 @@
 
 namespace {
 
-constexpr int kSmoothId = 6719;
-
 constexpr float kFullTurn = 360.0f;
 constexpr float kSweepTolerance = 0.00001f;
-constexpr const char* kName = "Lathe";
-
-bool AllFinite(const std::vector<Point3>& points) {
-  return std::all_of(points.begin(), points.end(), [](const Point3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-  });
-}
 
 void Flatten(std::vector<Point3>& points) {
   for (Point3& p : points) p.y = 0.0f;
@@ -37,26 +28,18 @@ void Flatten(std::vector<Point3>& points) {
 
 }  // namespace
 
-const ProfileSolid::RecordIds Lathe::kRecordIds = {
-    kPropLatheTitle, kPropClosed,    kPropEditPoints, kPropShapeOptions,
-    kPropCurveType,  kPropInfoGroup, kPropTriangles};
-
-Lathe::Lathe(int id, uint32_t serial)
-    : ProfileSolidOf(id, serial, kClassLathe, kName, kRecordIds) {}
+Lathe::Lathe(int id, uint32_t serial) : ProfileSolidOf(id, serial) {}
 
 Lathe::~Lathe() = default;
 
 // ---- Set-up.
 
-void Lathe::InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
-                           bool closed, const PropRecordList* defaults) {
-  const PropRecordList& list = defaults ? *defaults : ClassPropList();
+void Lathe::TakeOptions(const PropRecordList& list) {
   sides_ = list.GetInt(kPropSides, 0);
   sweep_ = FiniteOr(list.GetFloat(kPropSweep, 0.0f), 0.0f);
   axisOffset_ = FiniteOr(list.GetFloat(kPropAxisOffset, 0.0f), 0.0f);
   addCaps_ = list.GetInt(kPropAddCaps, 0) > 0;
   smooth_ = list.GetInt(kPropSmooth, 0) > 0;
-  InitProfile(points, kinds, closed, list);
 }
 
 // ---- The mesh.
@@ -157,34 +140,28 @@ void Lathe::DrawPlanOutline(RenderContext& context) {
 
 const PropTable<Lathe>& Lathe::Props() {
   using Row = PropRow<Lathe>;
-  static constexpr auto kRebuild = [](Lathe& lathe) { lathe.BuildMesh(); };
   static const PropTable<Lathe> table(
       // The mesh builder keeps the number of sides within what it can turn.
       {Row::Field(kPropSides, "NumSides", &Lathe::sides_, kDefaultSides)
            .Limits(PropShown(2.0f, 30.0f))
            .Panel(PropPanel::Number("Sides").AsNumber())
-           .Changed(kRebuild),
+           .Changed(RebuildMesh),
        Row::Field(kPropSweep, "SweepAngle", &Lathe::sweep_, kDefaultSweep)
            .Limits(PropFinite(5.0f, 360.0f))
            .Panel(PropPanel::Number("Sweep angle", ValueKind::Angle))
-           .Changed(kRebuild),
+           .Changed(RebuildMesh),
        Row::Field(kPropAxisOffset, "AxisOffset", &Lathe::axisOffset_, kDefaultAxisOffset)
            .Limits(PropFinite(1.0f, 600.0f))
            .Panel(PropPanel::Number("Axis offset", ValueKind::Length))
-           .Changed(kRebuild),
+           .Changed(RebuildMesh),
        // Set by turning the lathe.
        Row::Field(kPropFileOnly, "AxisAngle", &Lathe::axisAngle_).Limits(PropFinite(0.0f, 0.0f)),
-       Row::Field(kPropSmooth, "Smooth", &Lathe::smooth_, 1.0)
-           .Panel(PropPanel::Check(kSmoothId))
-           .Changed(kRebuild),
-       Row::Field(kPropAddCaps, "AddCaps", &Lathe::addCaps_, 1.0)
-           .Panel(PropPanel::Check("Add caps"))
-           .Changed(kRebuild),
+       SmoothRow(kPropSmooth), CapsRow(kPropAddCaps),
        // Set by mirroring the lathe.
        Row::Field(kPropFileOnly, "Mirror", &Lathe::latheMirror_).Missing(PropMissing::kZero)},
       {.order = {"NumSides", "SweepAngle", "AxisOffset", "AxisAngle", "AddCaps", "Smooth",
                  "Mirror"}},
-      {.number = outlineprim::ParseFloat, .integer = outlineprim::ParseInt});
+      Parsers());
   return table;
 }
 
@@ -194,18 +171,7 @@ void Lathe::AddSolidRecords(PropRecordList& list) {
   Props().AddRecords(*this, list, kPropSmooth, kPropAddCaps);
 }
 
-PropRecordList& Lathe::ClassPropList() {
-  static PropRecordList list;
-  if (!list.IsEmpty()) return list;
-  AddClassListHead(list, kName, kRecordIds);
-  Props().AddDefaultRecords(list);
-  AddClassListTail(list, kRecordIds);
-  return list;
-}
-
 // ---- The creator.
-
-void CreatorLathe::BuildPropList() { RegisterDefaultProps(kClassLathe, &Lathe::ClassPropList()); }
 
 ControlCreator* GetCreatorLathe() {
   static CreatorLathe creator;

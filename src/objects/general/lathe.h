@@ -36,6 +36,11 @@ class Lathe : public ProfileSolidOf<Lathe> {
   static constexpr float kDefaultSweep = 360.0f;
   static constexpr float kDefaultAxisOffset = 12.0f;
 
+  static constexpr const char* kName = "Lathe";
+  static constexpr RecordIds kRecordIds = {
+      kPropLatheTitle, kPropClosed,    kPropEditPoints, kPropShapeOptions,
+      kPropCurveType,  kPropInfoGroup, kPropTriangles};
+
   // An empty profile that may hold holes, 24 sides, a full turn, the axis
   // 12 inches beside the profile, caps and smoothing on, not mirrored;
   // never listed in the materials list.
@@ -48,12 +53,6 @@ class Lathe : public ProfileSolidOf<Lathe> {
   // "AddCaps", "Smooth", "Mirror" (the lathe's own), the profile, then the
   // primitive's keys. Each value missing from a file keeps what is held,
   // but for "Mirror", which reads as off.
-
-  // The add tool's set-up: sides, sweep, axis offset, caps and smoothing
-  // from the lathe's default list, one curve through the points, then
-  // placed with the list's texture.
-  void InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
-                      bool closed, const PropRecordList* defaults = nullptr);
 
   // The angle is the axis angle.
   float GetAngle() const override { return axisAngle_; }
@@ -75,17 +74,11 @@ class Lathe : public ProfileSolidOf<Lathe> {
   float GetSweep() const { return sweep_; }
   float GetAxisOffset() const { return axisOffset_; }
   float GetAxisAngle() const { return axisAngle_; }
-  bool HasCaps() const { return addCaps_; }
-  bool IsSmooth() const { return smooth_; }
   bool IsLatheMirrored() const { return latheMirror_; }
   // The two ends of the axis in plan, 18 inches beyond the profile, each
   // at the height of the ground under it.
   const std::vector<Point3>& GetAxisLine() const { return axisLine_; }
 
-  // The lathe's default-property list (title "Add Lathe", the primitive's
-  // records without the elevation, then the lathe's options); built on
-  // first use.
-  static PropRecordList& ClassPropList();
   // The lathe's own properties.
   static const PropTable<Lathe>& Props();
 
@@ -93,24 +86,20 @@ class Lathe : public ProfileSolidOf<Lathe> {
   // Sides, sweep and axis offset, the closed flag, then smoothing and
   // caps.
   void AddSolidRecords(PropRecordList& list) override;
+  // Sides, sweep, axis offset, caps and smoothing from the default list.
+  void TakeOptions(const PropRecordList& defaults) override;
 
  private:
-  static const RecordIds kRecordIds;
 
   int sides_ = kDefaultSides;
   float sweep_ = kDefaultSweep;
   float axisOffset_ = kDefaultAxisOffset;
   float axisAngle_ = 0.0f;
-  bool addCaps_ = true;
-  bool smooth_ = true;
   bool latheMirror_ = false;
   std::vector<Point3> axisLine_;
 };
 
-class CreatorLathe final : public ClassCreator<Lathe> {
- public:
-  // Registers the lathe's default properties.
-  void BuildPropList() override;
-};
+// Registers the lathe's default properties.
+class CreatorLathe final : public ProfileSolidCreator<Lathe> {};
 
 ControlCreator* GetCreatorLathe();

@@ -1,9 +1,13 @@
 #include "objects/general/profilesolid.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/panelrequest.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/scenequeries.h"
+#include "core/sceneobjectlist.h"
 #include "core/transformobj.h"
 #include "geometry/matrix4.h"
 #include "geometry/pickcontext.h"
@@ -36,6 +40,20 @@ bool ProfileSolid::IsClosed() const {
 
 int ProfileSolid::GetTriangleCount() const {
   return static_cast<int>(GetMesh().indices.size() / 3);
+}
+
+bool ProfileSolid::AllFinite(const std::vector<Point3>& points) {
+  return std::all_of(points.begin(), points.end(), [](const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  });
+}
+
+PropParsers ProfileSolid::Parsers() {
+  return {.number = outlineprim::ParseFloat, .integer = outlineprim::ParseInt};
+}
+
+void ProfileSolid::RegisterClassList(int classId, PropRecordList& list) {
+  RegisterDefaultProps(classId, &list);
 }
 
 // ---- Set-up.

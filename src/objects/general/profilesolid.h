@@ -8,13 +8,15 @@
 // properties in a table.
 //
 // ProfileSolidOf<T> routes the property functions and the saved keys
-// through T::Props() before the profile's own.
+// through T::Props() before the profile's own, and builds T's default list
+// from T's name, record ids and table.
 
 #include <QString>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/creator.h"
 #include "core/geomobj.h"
 #include "core/proptable.h"
 
@@ -79,12 +81,29 @@ class ProfileSolid : public GeomObj {
 
   bool IsClosed() const;
   int GetTriangleCount() const;
+  bool HasCaps() const { return addCaps_; }
+  bool IsSmooth() const { return smooth_; }
+
+  // Registers a class's default list (at every start-up pass, so that a
+  // store cleared in between gets it again).
+  static void RegisterClassList(int classId, PropRecordList& list);
 
  protected:
+  // The label of the smoothing check box.
+  static constexpr int kSmoothLabelId = 6719;
+
+  // Every point is finite.
+  static bool AllFinite(const std::vector<Point3>& points);
+  // How the solids' panels read numbers and integers.
+  static PropParsers Parsers();
+
   void AddTitleRecord(PropRecordList& list) override;
   // The class's own panel records (and the closed flag among them).
   virtual void AddSolidRecords(PropRecordList& list) = 0;
   void AddClosedRecord(PropRecordList& list) const;
+  // The add tool's set-up of the class's own options from its default
+  // list.
+  virtual void TakeOptions(const PropRecordList& defaults) = 0;
 
   // The add tool's set-up: one curve through the points, then placed at
   // the origin with the list's texture.
@@ -102,17 +121,46 @@ class ProfileSolid : public GeomObj {
   Shape& Profile() const { return *profile_; }
   QString Name() const { return QString::fromLatin1(name_); }
 
+  // Caps at the ends and smoothing on.
+  bool addCaps_ = true;
+  bool smooth_ = true;
+
  private:
   std::unique_ptr<Shape> profile_;
   const char* name_;
   const RecordIds& ids_;
 };
 
-// The class's property table before the profile's own handling.
+// The class's property table before the profile's own handling. T names
+// kClassId, kName (its part and title name) and kRecordIds.
 template <class T>
 class ProfileSolidOf : public ProfileSolid {
  public:
-  using ProfileSolid::ProfileSolid;
+  ProfileSolidOf(int id, uint32_t serial)
+      : ProfileSolid(id, serial, T::kClassId, T::kName, T::kRecordIds) {}
+
+  // The add tool's set-up: the class's options from the default list (the
+  // class's own without one), one curve through the points, then placed
+  // at the origin with the list's texture.
+  void InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
+                      bool closed, const PropRecordList* defaults = nullptr) {
+    const PropRecordList& list = defaults ? *defaults : ClassPropList();
+    TakeOptions(list);
+    InitProfile(points, kinds, closed, list);
+  }
+
+  // The class's default-property list (title "Add <name>", the primitive's
+  // records without the elevation, the class's own records, then the
+  // profile's editing rows); built on first use.
+  static PropRecordList& ClassPropList() {
+    static PropRecordList list;
+    if (list.IsEmpty()) {
+      AddClassListHead(list, T::kName, T::kRecordIds);
+      T::Props().AddDefaultRecords(list);
+      AddClassListTail(list, T::kRecordIds);
+    }
+    return list;
+  }
 
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override {
     if (!T::Props().Set(Self(), propertyId, text))
@@ -132,6 +180,31 @@ class ProfileSolidOf : public ProfileSolid {
     ProfileSolid::Load(stream);
   }
 
+ protected:
+  // The rows of the smoothing and caps switches ("Smooth", "AddCaps"),
+  // on by default; a change builds the mesh again.
+  static PropRow<T> SmoothRow(int id) {
+    return PropRow<T>::Field(id, "Smooth", static_cast<bool T::*>(&ProfileSolidOf::smooth_), 1.0)
+        .Panel(PropPanel::Check(kSmoothLabelId))
+        .Changed(RebuildMesh);
+  }
+  static PropRow<T> CapsRow(int id) {
+    return PropRow<T>::Field(id, "AddCaps", static_cast<bool T::*>(&ProfileSolidOf::addCaps_),
+                             1.0)
+        .Panel(PropPanel::Check("Add caps"))
+        .Changed(RebuildMesh);
+  }
+  static void RebuildMesh(T& solid) { solid.BuildMesh(); }
+
  private:
   T& Self() { return static_cast<T&>(*this); }
+};
+
+// The creator of a profile solid: registers the class's default list.
+template <class T>
+class ProfileSolidCreator : public ClassCreator<T> {
+ public:
+  void BuildPropList() override {
+    ProfileSolid::RegisterClassList(T::kClassId, T::ClassPropList());
+  }
 };

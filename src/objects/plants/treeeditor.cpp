@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 #include "core/geomobj.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
+#include "core/proptable.h"
 #include "geometry/angles.h"
 #include "geometry/pickcontext.h"
 #include "platform/cformat.h"
@@ -22,130 +25,41 @@ constexpr const char* kCategory = "Plants";
 
 uint32_t gModelCounter = 0;
 
-// How a parameter is shown and parsed.
+// How a parameter is shown.
 enum class ParamKind { kLength, kLength1, kNumber, kInteger, kAngle };
 
-// One numeric parameter: its id, key, label, kind, panel range and field.
-struct ParamRow {
-  int id;
-  const char* key;
-  const char* label;
-  ParamKind kind;
-  float minimum;
-  float maximum;
-  float TreeParams::*floatField;
-  int TreeParams::*intField;
-};
-
-constexpr ParamRow F(int id, const char* key, const char* label, ParamKind kind, float minimum,
-                     float maximum, float TreeParams::*field) {
-  return {id, key, label, kind, minimum, maximum, field, nullptr};
-}
-constexpr ParamRow I(int id, const char* key, const char* label, float minimum, float maximum,
-                     int TreeParams::*field) {
-  return {id, key, label, ParamKind::kInteger, minimum, maximum, nullptr, field};
-}
-
-using P = TreeParams;
-using K = ParamKind;
-
-// In id order; the groups and pickers (3, 4, 12, 13, 32, 33) come between
-// them where their ids fall.
-constexpr ParamRow kTrunkRows[] = {
-    F(5, "TrunkHeight", "Height", K::kLength, 1, 1200, &P::trunkHeight),
-    F(6, "TrunkTopDiam", "Top diameter", K::kLength, 0.25f, 36, &P::trunkTopDiam),
-    F(7, "TrunkBotDiam", "Bottom diameter", K::kLength, 0.25f, 36, &P::trunkBotDiam),
-    F(8, "TrunkCurveFactor", "Curve factor", K::kNumber, 0, 100, &P::trunkCurveFactor),
-    I(9, "TrunkNumSegs", "# segments", 1, 60, &P::trunkNumSegs),
-    I(10, "TrunkNumSides", "# sides", 5, 16, &P::trunkNumSides),
-    I(11, "TrunkSeed", "Random seed", 0, 32767, &P::trunkSeed),
-};
-
-constexpr ParamRow kBranchRows[] = {
-    I(14, "NumBranches", "# branches", 1, 60, &P::numBranches),
-    F(15, "BranchStartHeight", "Start height", K::kLength, 0, 120, &P::branchStartHeight),
-    F(16, "BranchEndHeight", "End height", K::kLength, 0, 1200, &P::branchEndHeight),
-    F(17, "BranchSpacingDist", "Spacing distance", K::kLength1, 0, 24, &P::branchSpacingDist),
-    F(18, "BranchSpacingAngle", "Spacing angle", K::kAngle, 0, 180, &P::branchSpacingAngle),
-    F(19, "BranchMinScaleTop", "Min scale top", K::kNumber, 5, 300, &P::branchMinScaleTop),
-    F(20, "BranchMaxScaleTop", "Max scale top", K::kNumber, 5, 300, &P::branchMaxScaleTop),
-    F(21, "BranchMinScaleBottom", "Min scale bottom", K::kNumber, 5, 300,
-      &P::branchMinScaleBottom),
-    F(22, "BranchMaxScaleBottom", "Max scale bottom", K::kNumber, 5, 300,
-      &P::branchMaxScaleBottom),
-    F(23, "BranchMinTiltTop", "Min tilt top", K::kAngle, -85, 80, &P::branchMinTiltTop),
-    F(24, "BranchMaxTiltTop", "Max tilt top", K::kAngle, -85, 80, &P::branchMaxTiltTop),
-    F(25, "BranchMinTiltBottom", "Min tilt bottom", K::kAngle, -85, 80, &P::branchMinTiltBottom),
-    F(26, "BranchMaxTiltBottom", "Max tilt bottom", K::kAngle, -85, 80, &P::branchMaxTiltBottom),
-    F(27, "BranchMinRollTop", "Min roll top", K::kAngle, -360, 360, &P::branchMinRollTop),
-    F(28, "BranchMaxRollTop", "Max roll top", K::kAngle, -360, 360, &P::branchMaxRollTop),
-    F(29, "BranchMinRollBottom", "Min roll bottom", K::kAngle, -360, 360,
-      &P::branchMinRollBottom),
-    F(30, "BranchMaxRollBottom", "Max roll bottom", K::kAngle, -360, 360,
-      &P::branchMaxRollBottom),
-    I(31, "BranchSeed", "Random seed", 0, 32767, &P::branchSeed),
-};
-
-constexpr ParamRow kFoliageRows[] = {
-    I(34, "FoliageMinTop", "Min foliage top", 0, 99, &P::foliageMinTop),
-    I(35, "FoliageMaxTop", "Max foliage top", 0, 99, &P::foliageMaxTop),
-    I(36, "FoliageMinBottom", "Min foliage bottom", 0, 99, &P::foliageMinBottom),
-    I(37, "FoliageMaxBottom", "Max foliage bottom", 0, 99, &P::foliageMaxBottom),
-    F(38, "FoliageMinTiltTop", "Min tilt top", K::kAngle, -80, 80, &P::foliageMinTiltTop),
-    F(39, "FoliageMaxTiltTop", "Max tilt top", K::kAngle, -80, 80, &P::foliageMaxTiltTop),
-    F(40, "FoliageMinTiltBottom", "Min tilt bottom", K::kAngle, -80, 80,
-      &P::foliageMinTiltBottom),
-    F(41, "FoliageMaxTiltBottom", "Max tilt bottom", K::kAngle, -80, 80,
-      &P::foliageMaxTiltBottom),
-    F(42, "FoliageMinRollTop", "Min roll top", K::kAngle, -360, 360, &P::foliageMinRollTop),
-    F(43, "FoliageMaxRollTop", "Max roll top", K::kAngle, -360, 360, &P::foliageMaxRollTop),
-    F(44, "FoliageMinRollBottom", "Min roll bottom", K::kAngle, -360, 360,
-      &P::foliageMinRollBottom),
-    F(45, "FoliageMaxRollBottom", "Max roll bottom", K::kAngle, -360, 360,
-      &P::foliageMaxRollBottom),
-    F(46, "FoliageMinScaleTop", "Min scale top", K::kNumber, 5, 300, &P::foliageMinScaleTop),
-    F(47, "FoliageMaxScaleTop", "Max scale top", K::kNumber, 5, 300, &P::foliageMaxScaleTop),
-    F(48, "FoliageMinScaleBottom", "Min scale bottom", K::kNumber, 5, 300,
-      &P::foliageMinScaleBottom),
-    F(49, "FoliageMaxScaleBottom", "Max scale bottom", K::kNumber, 5, 300,
-      &P::foliageMaxScaleBottom),
-    I(50, "FoliageSeed", "Random seed", 0, 32767, &P::foliageSeed),
-};
-
-template <typename Visit>
-void ForEachRow(Visit visit) {
-  for (const ParamRow& row : kTrunkRows) visit(row);
-  for (const ParamRow& row : kBranchRows) visit(row);
-  for (const ParamRow& row : kFoliageRows) visit(row);
-}
-
-const ParamRow* FindRow(int id) {
-  const ParamRow* found = nullptr;
-  ForEachRow([&](const ParamRow& row) {
-    if (row.id == id) found = &row;
-  });
-  return found;
-}
-
-PropRecord RowRecord(const ParamRow& row, const TreeParams& params) {
-  const QString label = QString::fromLatin1(row.label);
-  if (row.intField) {
-    return PropRecord::InitIntNumber(row.id, params.*row.intField,
-                                     static_cast<int32_t>(row.minimum),
-                                     static_cast<int32_t>(row.maximum), label,
-                                     kPropIntNoSelection, kPropIntNoValue);
+PropPanel PanelOf(const char* label, ParamKind kind) {
+  switch (kind) {
+    case ParamKind::kLength: return PropPanel::Number(label, ValueKind::Length);
+    case ParamKind::kLength1: return PropPanel::Number(label, ValueKind::Length, 1);
+    case ParamKind::kAngle: return PropPanel::Number(label, ValueKind::Angle);
+    default: return PropPanel::Number(label);
   }
-  ValueKind kind = ValueKind::Number;
-  int decimals = 0;
-  switch (row.kind) {
-    case K::kLength: kind = ValueKind::Length; break;
-    case K::kLength1: kind = ValueKind::Length; decimals = 1; break;
-    case K::kAngle: kind = ValueKind::Angle; break;
-    default: break;
-  }
-  return PropRecord::InitFloat(row.id, static_cast<int>(kind), params.*row.floatField, decimals,
-                               row.minimum, row.maximum, label, kPropNoSelection, kPropNoValue,
-                               1, 0);
+}
+
+using Row = PropRow<TreeParams>;
+
+// A numeric parameter: its panel range only holds a value finite; a
+// missing one reads as 0 (a number that is not finite too).
+template <class V>
+Row Param(int id, const char* key, const char* label, ParamKind kind, float minimum,
+          float maximum, V TreeParams::*field) {
+  return Row::Field(id, key, field)
+      .Limits(PropFinite(minimum, maximum))
+      .Panel(PanelOf(label, kind))
+      .Missing(PropMissing::kZero);
+}
+Row F(int id, const char* key, const char* label, ParamKind kind, float minimum, float maximum,
+      float TreeParams::*field) {
+  return Param(id, key, label, kind, minimum, maximum, field);
+}
+Row I(int id, const char* key, const char* label, float minimum, float maximum,
+      int TreeParams::*field) {
+  return Param(id, key, label, ParamKind::kInteger, minimum, maximum, field);
+}
+// A resource: saved as a path, shown by its picker.
+Row R(int id, const char* key, QString TreeParams::*field) {
+  return Row::Field(id, key, field).Path().Missing(PropMissing::kZero);
 }
 
 PropRecord GroupRecord(int id, const char* label, const QString& className) {
@@ -165,10 +79,10 @@ QString Title(int formatId, const char* name) {
   return title.replace(QLatin1String("%s"), QString::fromLatin1(name));
 }
 
-// A parsed float, or the current value when the text is not a number.
-float ParsedFloat(const QString& text, float current) {
-  const float value = static_cast<float>(platform::ParseCDouble(text));
-  return std::isfinite(value) ? value : current;
+// A typed number as it reads (one that is not finite leaves the value);
+// an integer as it reads, wrapped to 32 bits.
+float ParsedFloat(const QString& text, float) {
+  return static_cast<float>(platform::ParseCDouble(text));
 }
 
 int ParsedInt(const QString& text) { return static_cast<int>(platform::ParseCInteger(text)); }
@@ -295,36 +209,80 @@ void TreeEditor::Scale(const Matrix4&, const Point3& centre, const Point3& start
   UpdateTransform();
 }
 
+// ---- Properties.
+
+const PropTable<TreeParams>& TreeEditor::Props() {
+  using P = TreeParams;
+  using K = ParamKind;
+  // In id order, which is the file's; the groups (3, 12, 32) come between
+  // them where their ids fall.
+  static const PropTable<TreeParams> table(
+      {R(kPropTrunkTex, "TrunkTex", &P::trunkTexture),
+       F(5, "TrunkHeight", "Height", K::kLength, 1, 1200, &P::trunkHeight),
+       F(6, "TrunkTopDiam", "Top diameter", K::kLength, 0.25f, 36, &P::trunkTopDiam),
+       F(7, "TrunkBotDiam", "Bottom diameter", K::kLength, 0.25f, 36, &P::trunkBotDiam),
+       F(8, "TrunkCurveFactor", "Curve factor", K::kNumber, 0, 100, &P::trunkCurveFactor),
+       I(9, "TrunkNumSegs", "# segments", 1, 60, &P::trunkNumSegs),
+       I(10, "TrunkNumSides", "# sides", 5, 16, &P::trunkNumSides),
+       I(11, "TrunkSeed", "Random seed", 0, 32767, &P::trunkSeed),
+       R(kPropBranchModel, "BranchModel", &P::branchModel),
+       I(14, "NumBranches", "# branches", 1, 60, &P::numBranches),
+       F(15, "BranchStartHeight", "Start height", K::kLength, 0, 120, &P::branchStartHeight),
+       F(16, "BranchEndHeight", "End height", K::kLength, 0, 1200, &P::branchEndHeight),
+       F(17, "BranchSpacingDist", "Spacing distance", K::kLength1, 0, 24, &P::branchSpacingDist),
+       F(18, "BranchSpacingAngle", "Spacing angle", K::kAngle, 0, 180, &P::branchSpacingAngle),
+       F(19, "BranchMinScaleTop", "Min scale top", K::kNumber, 5, 300, &P::branchMinScaleTop),
+       F(20, "BranchMaxScaleTop", "Max scale top", K::kNumber, 5, 300, &P::branchMaxScaleTop),
+       F(21, "BranchMinScaleBottom", "Min scale bottom", K::kNumber, 5, 300,
+         &P::branchMinScaleBottom),
+       F(22, "BranchMaxScaleBottom", "Max scale bottom", K::kNumber, 5, 300,
+         &P::branchMaxScaleBottom),
+       F(23, "BranchMinTiltTop", "Min tilt top", K::kAngle, -85, 80, &P::branchMinTiltTop),
+       F(24, "BranchMaxTiltTop", "Max tilt top", K::kAngle, -85, 80, &P::branchMaxTiltTop),
+       F(25, "BranchMinTiltBottom", "Min tilt bottom", K::kAngle, -85, 80, &P::branchMinTiltBottom),
+       F(26, "BranchMaxTiltBottom", "Max tilt bottom", K::kAngle, -85, 80, &P::branchMaxTiltBottom),
+       F(27, "BranchMinRollTop", "Min roll top", K::kAngle, -360, 360, &P::branchMinRollTop),
+       F(28, "BranchMaxRollTop", "Max roll top", K::kAngle, -360, 360, &P::branchMaxRollTop),
+       F(29, "BranchMinRollBottom", "Min roll bottom", K::kAngle, -360, 360,
+         &P::branchMinRollBottom),
+       F(30, "BranchMaxRollBottom", "Max roll bottom", K::kAngle, -360, 360,
+         &P::branchMaxRollBottom),
+       I(31, "BranchSeed", "Random seed", 0, 32767, &P::branchSeed),
+       R(kPropFoliageModel, "FoliageModel", &P::foliageModel),
+       I(34, "FoliageMinTop", "Min foliage top", 0, 99, &P::foliageMinTop),
+       I(35, "FoliageMaxTop", "Max foliage top", 0, 99, &P::foliageMaxTop),
+       I(36, "FoliageMinBottom", "Min foliage bottom", 0, 99, &P::foliageMinBottom),
+       I(37, "FoliageMaxBottom", "Max foliage bottom", 0, 99, &P::foliageMaxBottom),
+       F(38, "FoliageMinTiltTop", "Min tilt top", K::kAngle, -80, 80, &P::foliageMinTiltTop),
+       F(39, "FoliageMaxTiltTop", "Max tilt top", K::kAngle, -80, 80, &P::foliageMaxTiltTop),
+       F(40, "FoliageMinTiltBottom", "Min tilt bottom", K::kAngle, -80, 80,
+         &P::foliageMinTiltBottom),
+       F(41, "FoliageMaxTiltBottom", "Max tilt bottom", K::kAngle, -80, 80,
+         &P::foliageMaxTiltBottom),
+       F(42, "FoliageMinRollTop", "Min roll top", K::kAngle, -360, 360, &P::foliageMinRollTop),
+       F(43, "FoliageMaxRollTop", "Max roll top", K::kAngle, -360, 360, &P::foliageMaxRollTop),
+       F(44, "FoliageMinRollBottom", "Min roll bottom", K::kAngle, -360, 360,
+         &P::foliageMinRollBottom),
+       F(45, "FoliageMaxRollBottom", "Max roll bottom", K::kAngle, -360, 360,
+         &P::foliageMaxRollBottom),
+       F(46, "FoliageMinScaleTop", "Min scale top", K::kNumber, 5, 300, &P::foliageMinScaleTop),
+       F(47, "FoliageMaxScaleTop", "Max scale top", K::kNumber, 5, 300, &P::foliageMaxScaleTop),
+       F(48, "FoliageMinScaleBottom", "Min scale bottom", K::kNumber, 5, 300,
+         &P::foliageMinScaleBottom),
+       F(49, "FoliageMaxScaleBottom", "Max scale bottom", K::kNumber, 5, 300,
+         &P::foliageMaxScaleBottom),
+       I(50, "FoliageSeed", "Random seed", 0, 32767, &P::foliageSeed)},
+      {}, {.number = ParsedFloat, .integer = ParsedInt});
+  return table;
+}
+
 void TreeEditor::SetProp(int propertyId, const QString& text, const BlobList*) {
-  switch (propertyId) {
-    case kPropTrunkTex: params_.trunkTexture = text; break;
-    case kPropBranchModel: params_.branchModel = text; break;
-    case kPropFoliageModel: params_.foliageModel = text; break;
-    default: {
-      const ParamRow* row = FindRow(propertyId);
-      if (row == nullptr) return;  // titles and groups change nothing
-      if (row->intField) {
-        params_.*row->intField = ParsedInt(text);
-      } else {
-        params_.*row->floatField = ParsedFloat(text, params_.*row->floatField);
-      }
-      break;
-    }
-  }
-  needsRebuild_ = true;
+  // Titles and groups change nothing.
+  if (Props().Set(params_, propertyId, text)) needsRebuild_ = true;
 }
 
 void TreeEditor::GetProp(int propertyId, QString& out, BlobList*) const {
-  switch (propertyId) {
-    case kPropTrunkTex: out = params_.trunkTexture; return;
-    case kPropBranchModel: out = params_.branchModel; return;
-    case kPropFoliageModel: out = params_.foliageModel; return;
-    default: break;
-  }
-  if (const ParamRow* row = FindRow(propertyId)) {
-    out = row->intField ? platform::CFormat("%d", params_.*row->intField)
-                        : platform::CFormat("%f", params_.*row->floatField);
-  }
+  Props().Get(params_, propertyId, out);
 }
 
 void TreeEditor::AddTitle(PropRecordList& list) const {
@@ -339,15 +297,15 @@ void TreeEditor::AddParamRecords(PropRecordList& list, const TreeParams& params,
   list.Add(GroupRecord(kPropTrunkGroup, "Trunk", className));
   list.Add(Picker(kPropTrunkTex, params.trunkTexture, kUITexture, "Material", texFolders,
                   classId));
-  for (const ParamRow& row : kTrunkRows) list.Add(RowRecord(row, params));
+  Props().AddRecords(params, list, kPropTrunkHeight, kPropTrunkSeed);
   list.Add(GroupRecord(kPropBranchGroup, "Branches", className));
   list.Add(Picker(kPropBranchModel, params.branchModel, kUIModel, "Model", branchFolders,
                   classId));
-  for (const ParamRow& row : kBranchRows) list.Add(RowRecord(row, params));
+  Props().AddRecords(params, list, kPropNumBranches, kPropBranchSeed);
   list.Add(GroupRecord(kPropFoliageGroup, "Foliage", className));
   list.Add(Picker(kPropFoliageModel, params.foliageModel, kUIModel, "Model", foliageFolders,
                   classId));
-  for (const ParamRow& row : kFoliageRows) list.Add(RowRecord(row, params));
+  Props().AddRecords(params, list, kPropFoliageMinTop, kPropFoliageSeed);
 }
 
 void TreeEditor::GetProps(PropRecordList& list) {
@@ -357,17 +315,23 @@ void TreeEditor::GetProps(PropRecordList& list) {
 }
 
 void TreeEditor::ApplyDefaults(const PropRecordList& defaults) {
-  params_.trunkTexture = defaults.GetString(kPropTrunkTex, params_.trunkTexture);
-  params_.branchModel = defaults.GetString(kPropBranchModel, params_.branchModel);
-  params_.foliageModel = defaults.GetString(kPropFoliageModel, params_.foliageModel);
-  ForEachRow([&](const ParamRow& row) {
-    if (row.intField) {
-      params_.*row.intField = defaults.GetInt(row.id, params_.*row.intField);
-    } else {
-      params_.*row.floatField =
-          FiniteOr(defaults.GetFloat(row.id, params_.*row.floatField), params_.*row.floatField);
-    }
-  });
+  // Read as the list reads its values; a number that is not finite keeps
+  // the value.
+  for (const Row& row : Props().Rows()) {
+    std::visit(
+        [&](auto member) {
+          using M = decltype(member);
+          if constexpr (std::is_same_v<M, QString TreeParams::*>) {
+            params_.*member = defaults.GetString(row.id, params_.*member);
+          } else if constexpr (std::is_same_v<M, int32_t TreeParams::*>) {
+            params_.*member = defaults.GetInt(row.id, params_.*member);
+          } else if constexpr (std::is_same_v<M, float TreeParams::*>) {
+            params_.*member =
+                FiniteOr(defaults.GetFloat(row.id, params_.*member), params_.*member);
+          }
+        },
+        row.member);
+  }
   needsRebuild_ = true;
 }
 
@@ -375,19 +339,7 @@ void TreeEditor::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WritePoint3("Pos", pos_);
   stream.WriteFloat("Angle", angle_);
-  stream.WritePath("TrunkTex", params_.trunkTexture);
-  auto write = [&](const ParamRow& row) {
-    if (row.intField) {
-      stream.WriteInt(row.key, params_.*row.intField);
-    } else {
-      stream.WriteFloat(row.key, params_.*row.floatField);
-    }
-  };
-  for (const ParamRow& row : kTrunkRows) write(row);
-  stream.WritePath("BranchModel", params_.branchModel);
-  for (const ParamRow& row : kBranchRows) write(row);
-  stream.WritePath("FoliageModel", params_.foliageModel);
-  for (const ParamRow& row : kFoliageRows) write(row);
+  Props().Save(params_, stream);
   stream.WriteInt("Version", kFileVersion);
 }
 
@@ -395,23 +347,7 @@ void TreeEditor::Load(PersistStream& stream) {
   Object::Load(stream);
   stream.ReadPoint3("Pos", pos_, Point3());
   stream.ReadFloat("Angle", angle_, 0.0f);
-  stream.ReadPath("TrunkTex", params_.trunkTexture, QString());
-  auto read = [&](const ParamRow& row) {
-    if (row.intField) {
-      int32_t value = 0;
-      stream.ReadInt(row.key, value, 0);
-      params_.*row.intField = value;
-    } else {
-      float value = 0.0f;
-      stream.ReadFloat(row.key, value, 0.0f);
-      params_.*row.floatField = std::isfinite(value) ? value : 0.0f;
-    }
-  };
-  for (const ParamRow& row : kTrunkRows) read(row);
-  stream.ReadPath("BranchModel", params_.branchModel, QString());
-  for (const ParamRow& row : kBranchRows) read(row);
-  stream.ReadPath("FoliageModel", params_.foliageModel, QString());
-  for (const ParamRow& row : kFoliageRows) read(row);
+  Props().Load(params_, stream);
   int32_t version = 0;
   stream.ReadInt("Version", version, 0);
   pos_ = FiniteOr(pos_, Point3());

@@ -32,6 +32,8 @@ class Model;
 class PersistStream;
 class PropRecordList;
 class Resource;
+template <class T>
+class PropTable;
 struct PickContext;
 struct ScreenRect;
 
@@ -153,6 +155,9 @@ class TreeEditor : public Object {
   QString GetModelName() const;
 
   static PropRecordList& ClassPropList();
+  // The parameters: the resources (saved as paths, shown by their
+  // pickers) and the numbers.
+  static const PropTable<TreeParams>& Props();
 
  protected:
   // The picker folders, class name and title of the kind.
