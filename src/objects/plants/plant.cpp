@@ -308,7 +308,7 @@ void Plant::SizeFromHeight(float height) {
 }
 
 void Plant::Rebuild() {
-  if (IsReadingOpenedObjects() && !GetAlignToTerrain()) {
+  if (IsReadingOpenedObject(*this) && !GetAlignToTerrain()) {
     // The open builds the plant once, on whatever stands under it. (An
     // aligned plant tilts by the bounds of its last placing: it is built
     // as it is read.)

@@ -179,7 +179,7 @@ void Pool::UpdateBounds() {
 // ---- The rebuild.
 
 void Pool::Rebuild(const PoolList* later, bool buildWater, bool resetInfo) {
-  if (IsReadingOpenedObjects()) {
+  if (IsReadingOpenedObject(*this)) {
     // The open builds the pool once, in its update pass, with the ground,
     // the decking and the other pools in place.
     buildPending_ = true;
