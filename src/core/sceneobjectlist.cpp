@@ -581,9 +581,15 @@ void SceneObjectList::Save(PersistStream& stream) const {
 
 namespace {
 bool gReadingOpenedObjects = false;
+// The object whose own block is being read.
+const Object* gObjectBeingRead = nullptr;
 }  // namespace
 
 bool IsReadingOpenedObjects() { return gReadingOpenedObjects; }
+
+bool IsReadingOpenedObject(const Object& object) {
+  return gReadingOpenedObjects && gObjectBeingRead == &object;
+}
 
 bool SceneObjectList::Load(PersistStream& stream, bool opening) {
   return LoadImpl(stream, true, opening);
@@ -634,9 +640,15 @@ void SceneObjectList::KeepUnreadBlock(PersistStream& stream, uint32_t start,
 bool SceneObjectList::LoadImpl(PersistStream& stream, bool legacyRenames, bool opening) {
   // A copy made while an open reads is read (and built) as any other.
   struct ReadingScope {
-    explicit ReadingScope(bool on) : was(gReadingOpenedObjects) { gReadingOpenedObjects = on; }
-    ~ReadingScope() { gReadingOpenedObjects = was; }
+    explicit ReadingScope(bool on) : was(gReadingOpenedObjects), wasRead(gObjectBeingRead) {
+      gReadingOpenedObjects = on;
+    }
+    ~ReadingScope() {
+      gReadingOpenedObjects = was;
+      gObjectBeingRead = wasRead;
+    }
     bool was;
+    const Object* wasRead;
   } reading(opening);
   DataStream* data = stream.Stream();
   if (!data || !stream.SkipToKey("[SceneObjects]")) return false;
@@ -708,7 +720,9 @@ bool SceneObjectList::LoadImpl(PersistStream& stream, bool legacyRenames, bool o
     }
     if (object) {
       stream.RegisterLoadedControl(stored, object);
+      gObjectBeingRead = object;
       object->Load(stream);
+      gObjectBeingRead = nullptr;
       if (object->HasFlags(kObjectUnique)) {
         if (HoldsKind(object->GetClassId())) {
           // Nothing may find the destroyed object through the stream.

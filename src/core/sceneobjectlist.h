@@ -303,6 +303,11 @@ class SceneObjectList {
 // model may leave that build to the pass, keeping its rebuild request: the
 // build then runs once, with everything it stands on in place.
 bool IsReadingOpenedObjects();
+// True while that read reads the object's own block: an object that leaves
+// its build to the pass asks this, so that the objects another object
+// reads as its parts (templates, which no update pass reaches) still build
+// as they are read.
+bool IsReadingOpenedObject(const Object& object);
 
 // A copy of the object through the "[SceneObjects]" text: a new control with
 // its own id and serial, in no scene. Its link is none unless the owner was

@@ -20,6 +20,7 @@
 #include "core/sceneobjectlist.h"
 #include "geometry/pickcontext.h"
 #include "support/fakeapp.h"
+#include "support/savedalone.h"
 #include "support/stubobjectscene.h"
 
 namespace {
@@ -68,6 +69,8 @@ class TestObj : public Object {
     stream.ReadInt("Size", size, 0);
     stream.ReadBool("Valid", valid, true);
     readInOpen = IsReadingOpenedObjects();
+    readAsOpened = IsReadingOpenedObject(*this);
+    partReadAsOpened = part != nullptr && IsReadingOpenedObject(*part);
   }
 
   uint32_t update = kObjectUpdatePriority;
@@ -83,6 +86,12 @@ class TestObj : public Object {
   // PostLoad.
   bool readInOpen = false;
   bool postLoadedInOpen = false;
+  // What IsReadingOpenedObject said of the object, and of the part it
+  // stands for reading with its own block (as an owner reads its
+  // templates), while the object was read.
+  static inline const Object* part = nullptr;
+  bool readAsOpened = false;
+  bool partReadAsOpened = false;
   Object* host = nullptr;
   Point3 moved;
   ScreenRect screenRect{10, 10, 20, 20};
@@ -792,6 +801,28 @@ TEST_F(SceneObjectListTest, TheReadingMarkIsUpOnlyWhileAnOpenedDesignIsRead) {
     EXPECT_FALSE(IsReadingOpenedObjects()) << c.name;
     loaded.DeleteAll();
   }
+}
+
+// Only the object whose own block an opened design's read reads is read as
+// an opened object: not the parts it reads with its block, and nothing once
+// the read is over.
+TEST_F(SceneObjectListTest, OnlyTheObjectWhoseBlockAnOpenReadsIsReadAsOpened) {
+  Box part(900, 1);
+  Box::part = &part;
+  for (const ReadCase& c : kReadCases) {
+    Reader reader(QStringList{QStringLiteral("[SceneObjects]=0")} +
+                  Block(QStringLiteral("BoxObj"), 1, 1, 7) +
+                  QStringList{"[Class]=END_OBJECTS", "FilterCount=0"});
+    SceneObjectList loaded;
+    ASSERT_TRUE(loaded.Load(reader.stream(), c.opening)) << c.name;
+    ASSERT_EQ(loaded.Count(), 1) << c.name;
+    auto* box = static_cast<Box*>(loaded.UpdateOrder()[0]);
+    EXPECT_EQ(box->readAsOpened, c.opening) << c.name;
+    EXPECT_FALSE(box->partReadAsOpened) << c.name;
+    EXPECT_FALSE(IsReadingOpenedObject(*box)) << c.name;
+    loaded.DeleteAll();
+  }
+  Box::part = nullptr;
 }
 
 TEST_F(SceneObjectListTest, CloneMakesANewControlAndKeepsOnlyCopiedLinks) {

@@ -31,6 +31,7 @@
 #include "plan/fakeplanrenderer.h"
 #include "platform/textfile.h"
 #include "support/fakeapp.h"
+#include "support/savedalone.h"
 #include "support/savedlines.h"
 #include "support/scopededition.h"
 #include "support/stubaccessorymodels.h"
@@ -60,7 +61,12 @@ class FileModels : public StubAccessoryModels {
   Model* TakeNamedModel(const QString& name) override { return Make(name); }
   QString GetFileName(Model& model) override { return Of(model).file; }
   void PrepareModel(Model& model) override { Of(model).root = Matrix4(); }
-  void PlaceModel(Model& model, const Matrix4& root, bool) override { Of(model).root = root; }
+  void PlaceModel(Model& model, const Matrix4& root, bool) override {
+    Of(model).root = root;
+    // A build places the model where the plant stands; only the first
+    // also places it unmoved, to measure it.
+    if (!(root == Matrix4())) ++placedBuilds;
+  }
   Matrix4 GetRootMatrix(Model& model) override { return Of(model).root; }
   BoundingBox GetBounds(Model& model, bool) override {
     const Point3 size = sizes.value(Of(model).file, Point3(10, 30, 10));
@@ -80,6 +86,7 @@ class FileModels : public StubAccessoryModels {
     Matrix4 root;
   };
   std::vector<BakeStep> bakeSteps;
+  int placedBuilds = 0;
   QHash<QString, Point3> sizes;
   // The meshes' lighting mode asked for, by file.
   QHash<QString, int> lighting;
@@ -923,6 +930,55 @@ TEST_F(PlantTest, KeysRoundTrip) {
   EXPECT_TRUE(older->GetUseDefaultSymbol());
   EXPECT_FLOAT_EQ(older->GetSymbolScale(), 100.0f);
   EXPECT_EQ(WithoutControlRefs(SavedLines(*older)), WithoutControlRefs(lines));
+}
+
+// A plant read for an opened design is built once, by the open's update
+// pass, and filed at its stored place until then. An edit before the pass
+// builds it, and the pass then leaves it. A plant aligned to the ground
+// (which tilts by its last placing) and a plant read any other way are
+// built as they are read. Every way ends in the same plant.
+TEST_F(PlantTest, APlantReadForAnOpenIsBuiltOnceByTheUpdate) {
+  struct Case {
+    const char* name;
+    bool opening;
+    bool aligned;
+    bool editBeforeTheUpdate;
+    int buildsBeforeTheUpdate;
+    int buildsByTheUpdate;
+  };
+  const Case cases[] = {{"opened design", true, false, false, 0, 1},
+                        {"opened design, edited before the update", true, false, true, 1, 0},
+                        {"opened design, aligned to the ground", true, true, false, 1, 0},
+                        {"any other read", false, false, false, 1, 0}};
+  const Point3 place(120, 0, 48);
+  for (const Case& c : cases) {
+    Plant* source = NewPlant(kOak, place, 6.0f);
+    source->SetProp(Accessory::kPropAlign, QString::number(c.aligned ? 1 : 0));
+    DynMemStream memory;
+    SaveAlone(source, memory);
+    SceneObjectList loaded;
+    const int before = models.placedBuilds;
+    auto* plant = static_cast<Plant*>(ReadAlone(memory, loaded, c.opening));
+    ASSERT_NE(plant, nullptr) << c.name;
+    EXPECT_EQ(plant->BuildPending(), c.opening && !c.aligned) << c.name;
+    if (plant->BuildPending()) {
+      const BoundingBox filed = plant->GetBounds();
+      EXPECT_EQ(filed.min, Point3(120, 6, 48)) << c.name;
+      EXPECT_EQ(filed.max, Point3(120, 6, 48)) << c.name;
+    }
+    // Every edit ends in a rebuild.
+    if (c.editBeforeTheUpdate) plant->Rebuild();
+    EXPECT_EQ(models.placedBuilds - before, c.buildsBeforeTheUpdate) << c.name;
+    loaded.UpdateAll();
+    EXPECT_EQ(models.placedBuilds - before, c.buildsBeforeTheUpdate + c.buildsByTheUpdate)
+        << c.name;
+    EXPECT_FALSE(plant->BuildPending()) << c.name;
+    EXPECT_EQ(plant->GetSize(), source->GetSize()) << c.name;
+    EXPECT_EQ(plant->GetAngles(), source->GetAngles()) << c.name;
+    const Matrix4 root = models.GetRootMatrix(*plant->GetModel());
+    EXPECT_TRUE(root == models.GetRootMatrix(*source->GetModel())) << c.name;
+    loaded.DeleteAll();
+  }
 }
 
 TEST_F(PlantTest, MissingOrDamagedKeysReadAsTheirFallbacks) {

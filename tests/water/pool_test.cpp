@@ -11,6 +11,8 @@
 #include <tuple>
 #include <vector>
 
+#include "core/controltable.h"
+#include "core/creator.h"
 #include "core/datastream.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
@@ -20,6 +22,7 @@
 #include "objects/water/pooldecking.h"
 #include "objects/terrain/terrain.h"
 #include "support/fakeapp.h"
+#include "support/savedalone.h"
 #include "terrain/terrainfield.h"
 #include "water/poolfake.h"
 
@@ -168,6 +171,51 @@ TEST_F(PoolTest, ReFiledPoolRebuildsOutsideTheWalkthroughOnly) {
   before = maker_.builds;
   pool->Update();
   EXPECT_EQ(maker_.builds, before);
+}
+
+// A pool read for an opened design is built once, by the open's update
+// pass: neither its read nor its filing builds it. An edit before the pass
+// builds it, and the pass then leaves it. Read any other way it is built as
+// it is read and again when it is filed. Every way ends in the same pool.
+TEST_F(PoolTest, APoolReadForAnOpenIsBuiltOnceByTheUpdate) {
+  CreatorRegistry registry;
+  registry.Register(GetCreatorPool());
+  ControlTable table(registry);
+  ControlTable* previous = ControlTable::SetCurrent(&table);
+  std::unique_ptr<Pool> source = MakePool();
+  source->SetProp(Pool::kPropHeight, QStringLiteral("6"));
+  DynMemStream memory;
+  SaveAlone(source.get(), memory);
+  struct Case {
+    const char* name;
+    bool opening;
+    bool editBeforeTheUpdate;
+    int buildsBeforeTheUpdate;
+    int buildsByTheUpdate;
+  };
+  const Case cases[] = {{"opened design", true, false, 0, 1},
+                        {"opened design, edited before the update", true, true, 1, 0},
+                        {"any other read", false, false, 2, 0}};
+  for (const Case& c : cases) {
+    SceneObjectList loaded;
+    const int before = maker_.builds;
+    auto* pool = static_cast<Pool*>(ReadAlone(memory, loaded, c.opening));
+    ASSERT_NE(pool, nullptr) << c.name;
+    pool->AddToIndex();
+    // Every edit ends in a rebuild.
+    if (c.editBeforeTheUpdate) pool->Rebuild();
+    EXPECT_EQ(maker_.builds - before, c.buildsBeforeTheUpdate) << c.name;
+    EXPECT_EQ(pool->BuildPending(), c.buildsBeforeTheUpdate == 0) << c.name;
+    loaded.UpdateAll();
+    EXPECT_EQ(maker_.builds - before, c.buildsBeforeTheUpdate + c.buildsByTheUpdate) << c.name;
+    EXPECT_FALSE(pool->BuildPending()) << c.name;
+    EXPECT_FLOAT_EQ(pool->TopLevel(), source->TopLevel()) << c.name;
+    EXPECT_EQ(pool->InnerOutline(), source->InnerOutline()) << c.name;
+    EXPECT_EQ(pool->GetBounds().min, source->GetBounds().min) << c.name;
+    EXPECT_EQ(pool->GetBounds().max, source->GetBounds().max) << c.name;
+    loaded.DeleteAll();
+  }
+  ControlTable::SetCurrent(previous);
 }
 
 // ---- Stencil ids.

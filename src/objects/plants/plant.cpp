@@ -308,6 +308,14 @@ void Plant::SizeFromHeight(float height) {
 }
 
 void Plant::Rebuild() {
+  if (IsReadingOpenedObject(*this) && !GetAlignToTerrain()) {
+    // The open builds the plant once, on whatever stands under it. (An
+    // aligned plant tilts by the bounds of its last placing: it is built
+    // as it is read.)
+    buildPending_ = true;
+    return;
+  }
+  buildPending_ = false;
   if (matureAge_ < kTolerance) {
     // The model's own height is read unplaced.
     Accessory::ApplyRootMatrix(Matrix4());
@@ -464,7 +472,18 @@ bool Plant::GetScreenRect(ScreenRect& out, int flag) {
   return symbol && symbol->GetScreenRect(out, flag);
 }
 
+void Plant::Update() {
+  if (buildPending_ && !HasFlags(kObjectSurfaceChanged)) Rebuild();
+  Accessory::Update();
+}
+
 BoundingBox Plant::GetBounds() const {
+  if (buildPending_) {
+    // Not built yet: the plant is filed at its stored place.
+    const Point3& pos = GetPos();
+    const Point3 base(pos.x, pos.y + GetElevation(), pos.z);
+    return BoundingBox(base, base);
+  }
   if (!boundsDirty_) return bounds_;
   BoundingBox box = Accessory::GetBounds();
   if (const CadSymbol* symbol = GetSymbol()) {

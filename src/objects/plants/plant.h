@@ -204,8 +204,14 @@ class Plant : public Accessory {
 
   // ---- Accessory operations.
 
-  // Age and size from the growth, then the accessory's rebuild.
+  // Age and size from the growth, then the accessory's rebuild. A plant
+  // read for an opened design (and not aligned to the ground) leaves it to
+  // the open's update pass.
   void Rebuild() override;
+  // Makes a build left by the read, then the accessory's update.
+  void Update() override;
+  // True while a build left by the read of an opened design waits.
+  bool BuildPending() const { return buildPending_; }
   void SetModel(const QString& path) override;
   // A facing picture plant is filed as a billboard.
   bool IsOneSidedPicture() const override { return facing_ != 0; }
@@ -384,6 +390,7 @@ class Plant : public Accessory {
   Point3 lastTarget_;
   mutable bool boundsDirty_ = true;
   mutable BoundingBox bounds_;
+  bool buildPending_ = false;
 };
 
 class CreatorPlant final : public ClassCreator<Plant> {

@@ -226,5 +226,6 @@ int Pool::EndUpdate() {
 
 void Pool::AddToIndex() {
   Object::AddToIndex();
-  Rebuild();
+  // A pool read for an opened design is built by the update pass.
+  if (!buildPending_) Rebuild();
 }

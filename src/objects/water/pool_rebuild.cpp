@@ -8,6 +8,7 @@
 #include "core/objectiterator.h"
 #include "core/scene.h"
 #include "core/scenehooks.h"
+#include "core/sceneobjectlist.h"
 #include "geometry/curve.h"
 #include "geometry/polyline.h"
 #include "objects/terrain/terrain.h"
@@ -178,6 +179,13 @@ void Pool::UpdateBounds() {
 // ---- The rebuild.
 
 void Pool::Rebuild(const PoolList* later, bool buildWater, bool resetInfo) {
+  if (IsReadingOpenedObject(*this)) {
+    // The open builds the pool once, in its update pass, with the ground,
+    // the decking and the other pools in place.
+    buildPending_ = true;
+    return;
+  }
+  buildPending_ = false;
   builtWithList_ = false;
   if (resetInfo) ResetInformation();
   RemoveOwnEffects();
@@ -394,5 +402,10 @@ void Pool::ResetInformation() {
 
 void Pool::Update() {
   if (body_ && bodyMaker_) bodyMaker_->UpdateWater(*body_);
-  if (!IsWalkthroughRunning() && HasFlags(kObjectRaisedChanged)) Rebuild(nullptr, true, false);
+  if (IsWalkthroughRunning()) return;
+  if (buildPending_) {
+    Rebuild();
+  } else if (HasFlags(kObjectRaisedChanged)) {
+    Rebuild(nullptr, true, false);
+  }
 }
