@@ -328,15 +328,7 @@ void PlantFill::SetProp(int propertyId, const QString& text, const BlobList* blo
   if (!Props().Set(*this, propertyId, text)) SetSharedProp(propertyId, text, blocks, kSetIds);
 }
 
-PropRecordList& PlantFill::ClassPropList() {
-  static PropRecordList list;
-  if (list.IsEmpty()) {
-    AddHeadRecords(list, true, kSetIds);
-    Props().AddDefaultRecords(list);
-    AddClassOutlineRecords(list, kSetIds);
-  }
-  return list;
-}
+PropRecordList& PlantFill::ClassPropList() { return DefaultList<PlantFill>(); }
 
 void CreatorPlantFill::BuildPropList() {
   RegisterDefaultProps(kClassPlantFill, &PlantFill::ClassPropList());

@@ -8,39 +8,23 @@
 // same plants. The placed plants are never saved; every refill replaces
 // them.
 
-#include <QString>
-#include <QStringList>
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "core/creator.h"
-#include "core/object.h"
-#include "core/viewmaterial.h"
-#include "geometry/box.h"
 #include "geometry/point.h"
-#include "objects/plants/plantkinds.h"
 #include "objects/plants/plantset.h"
-
-class Plant;
-class PropRecordList;
-class Shape;
 
 class PlantFill : public PlantSet {
  public:
   static constexpr int kClassId = kClassPlantFill;
-  static constexpr int kKindCount = PlantKinds::kKindCount;
   static constexpr int kDefaultMaxPlants = 200;
   static constexpr int kDefaultSeed = 1;
   static constexpr const char* kTemplateModel = "data\\shrub\\Butterfly Bush.qvm";
+  static constexpr int kNameId = 7095;  // "Plant Fill"
   // The most grid cells one placement visits: a thin diagonal outline
   // with a large bounding box gets a coarser grid instead of an unbounded
   // one.
   static constexpr int64_t kMaxGridCells = 1000000;
 
-  // Property ids.
-  static constexpr int kPropTitle = 2;
-  static constexpr int kPropOptionsGroup = 3;
+  // Property ids (the title's and the options group's are the set's).
   static constexpr int kPropMaxPlants = 4;
   static constexpr int kPropSeed = 5;
   static constexpr int kPropSpaceEvenly = 6;
@@ -121,20 +105,7 @@ class PlantFill : public PlantSet {
   void PlaceAgain() override { Refill(); }
 
  private:
-  static constexpr int kNameId = 7095;  // "Plant Fill"
-  static constexpr SetIds kSetIds{.classId = kClassId,
-                                  .nameId = kNameId,
-                                  .title = kPropTitle,
-                                  .optionsGroup = kPropOptionsGroup,
-                                  .lineStyle = kPropLineStyle,
-                                  .explode = kPropExplode,
-                                  .editPoints = kPropEditPoints,
-                                  .shapeOptions = kPropShapeOptions,
-                                  .curveType = kPropCurveType,
-                                  .plantsGroup = kPropPlantsGroup,
-                                  .currentPlant = kPropCurrentPlant,
-                                  .enabled = kPropEnabled,
-                                  .templates = kTemplateProps};
+  static constexpr SetIds kSetIds = IdsOf<PlantFill>();
 
   void ApplyStyleFrom(const PropRecordList& defaults);
 

@@ -203,15 +203,7 @@ void PlantRow::SetProp(int propertyId, const QString& text, const BlobList* bloc
   Replant();
 }
 
-PropRecordList& PlantRow::ClassPropList() {
-  static PropRecordList list;
-  if (list.IsEmpty()) {
-    AddHeadRecords(list, true, kSetIds);
-    Props().AddDefaultRecords(list);
-    AddClassOutlineRecords(list, kSetIds);
-  }
-  return list;
-}
+PropRecordList& PlantRow::ClassPropList() { return DefaultList<PlantRow>(); }
 
 void CreatorPlantRow::BuildPropList() {
   RegisterDefaultProps(kClassPlantRow, &PlantRow::ClassPropList());

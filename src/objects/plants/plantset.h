@@ -25,6 +25,10 @@ class Shape;
 class PlantSet : public Object {
  public:
   static constexpr uint32_t kLineColour = 0xFF285A28u;
+  static constexpr int kKindCount = PlantKinds::kKindCount;
+  // The ids of the records that head a row's and a fill's panels.
+  static constexpr int kPropTitle = 2;
+  static constexpr int kPropOptionsGroup = 3;
 
   // The set starts with one enabled kind made from the template model and
   // a thin solid line in the plant colour.
@@ -107,6 +111,39 @@ class PlantSet : public Object {
     int32_t enabled;
     PlantKinds::TemplateProps templates;
   };
+
+  // The ids of a set class's records, from its constants (kClassId,
+  // kNameId, kPropTitle to kPropEnabled, kTemplateProps).
+  template <class T>
+  static constexpr SetIds IdsOf() {
+    return {.classId = T::kClassId,
+            .nameId = T::kNameId,
+            .title = T::kPropTitle,
+            .optionsGroup = T::kPropOptionsGroup,
+            .lineStyle = T::kPropLineStyle,
+            .explode = T::kPropExplode,
+            .editPoints = T::kPropEditPoints,
+            .shapeOptions = T::kPropShapeOptions,
+            .curveType = T::kPropCurveType,
+            .plantsGroup = T::kPropPlantsGroup,
+            .currentPlant = T::kPropCurrentPlant,
+            .enabled = T::kPropEnabled,
+            .templates = T::kTemplateProps};
+  }
+
+  // The class's default-property list of a set class, built on first use:
+  // the head, the table's defaults and the add tool's outline records.
+  template <class T>
+  static PropRecordList& DefaultList() {
+    static PropRecordList list;
+    if (list.IsEmpty()) {
+      constexpr SetIds kIds = IdsOf<T>();
+      AddHeadRecords(list, true, kIds);
+      T::Props().AddDefaultRecords(list);
+      AddClassOutlineRecords(list, kIds);
+    }
+    return list;
+  }
 
   // A plant count held to 0 to the most a set places: a negative count
   // places nothing.
