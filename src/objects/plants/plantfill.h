@@ -77,9 +77,6 @@ class PlantFill : public PlantSet {
   // Plan views: a hit on the ground inside the outline.
   void HitTest(PickContext& context) override;
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
-  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  void GetProps(PropRecordList& list) override;
 
   // ---- The fill's own.
 
@@ -103,10 +100,14 @@ class PlantFill : public PlantSet {
 
  protected:
   void PlaceAgain() override { Refill(); }
+  // The count and the seed, the total and the average spacing, then
+  // whether the plants are spaced evenly.
+  void AddOwnRecords(PropRecordList& list) override;
+  // The table's.
+  bool SetOwnProp(int propertyId, const QString& text) override;
+  bool GetOwnProp(int propertyId, QString& out) const override;
 
  private:
-  static constexpr SetIds kSetIds = IdsOf<PlantFill>();
-
   void ApplyStyleFrom(const PropRecordList& defaults);
 
   int32_t seed_ = kDefaultSeed;

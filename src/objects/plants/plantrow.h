@@ -62,9 +62,6 @@ class PlantRow : public PlantSet {
   // Plan views: the line (64-pixel tolerance), then the placed plants.
   void HitTest(PickContext& context) override;
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
-  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  void GetProps(PropRecordList& list) override;
 
   // ---- The row's own.
 
@@ -87,10 +84,13 @@ class PlantRow : public PlantSet {
 
  protected:
   void PlaceAgain() override { Replant(); }
+  // The table's records, the spacing and whether the line is closed.
+  void AddOwnRecords(PropRecordList& list) override;
+  // The table's and the closed flag's.
+  bool SetOwnProp(int propertyId, const QString& text) override;
+  bool GetOwnProp(int propertyId, QString& out) const override;
 
  private:
-  static constexpr SetIds kSetIds = IdsOf<PlantRow>();
-
   void ApplyStyleFrom(const PropRecordList& defaults);
 
   int numPlants_ = kDefaultNumPlants;

@@ -30,9 +30,6 @@ class PlantSet : public Object {
   static constexpr int kPropTitle = 2;
   static constexpr int kPropOptionsGroup = 3;
 
-  // The set starts with one enabled kind made from the template model and
-  // a thin solid line in the plant colour.
-  PlantSet(int id, uint32_t serial, const QString& templateModel);
   ~PlantSet() override;
 
   // ---- Control and Object.
@@ -55,6 +52,15 @@ class PlantSet : public Object {
   void AddToIndex() override;
   void RemoveFromIndex() override;
   PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
+  // The "Edit" title and the options group, the row's or the fill's own
+  // records (AddOwnRecords), then the outline's and the kinds'.
+  void GetProps(PropRecordList& list) override;
+  // The row's or the fill's own edits and values first (SetOwnProp,
+  // GetOwnProp), then the curve type's and the kinds' (for any other id the
+  // current kind's template's). A line style edit is read at the next
+  // draw; the plants stay.
+  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
+  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   int CountConvertible() const override;
   void SetLayer(int layer) override;
   void OnVisibilityChanged(bool wasHidden) override;
@@ -172,6 +178,16 @@ class PlantSet : public Object {
         });
   }
 
+  // The set starts with one enabled kind made from the template model and
+  // a thin solid line in the plant colour; `ids` are its class's.
+  PlantSet(int id, uint32_t serial, const QString& templateModel, const SetIds& ids);
+
+  // The row's or the fill's own records, between the head and the outline's.
+  virtual void AddOwnRecords(PropRecordList& list) = 0;
+  // The row's or the fill's own edits and values: true when the id is one.
+  virtual bool SetOwnProp(int propertyId, const QString& text) = 0;
+  virtual bool GetOwnProp(int propertyId, QString& out) const = 0;
+
   // The title ("Add" or "Edit" the kind; an object's only into an empty
   // list) and the options group.
   static void AddHeadRecords(PropRecordList& list, bool add, const SetIds& ids);
@@ -185,11 +201,6 @@ class PlantSet : public Object {
   static void AddClassOutlineRecords(PropRecordList& list, const SetIds& ids);
   // The last placement's spacing, shown.
   PropRecord SpacingRecord(int32_t id, int32_t labelId) const;
-  // The edits and values of the curve type and the kinds (for any other id
-  // the current kind's template's).
-  void SetSharedProp(int propertyId, const QString& text, const BlobList* blocks,
-                     const SetIds& ids);
-  void GetSharedProp(int propertyId, QString& out, BlobList* blocks, const SetIds& ids) const;
 
   // "CurPlant": the current kind.
   void SaveCurrentKind(PersistStream& stream) const;
@@ -210,4 +221,7 @@ class PlantSet : public Object {
   ViewMaterial::LineStyle lineStyle_;
   PlantKinds kinds_;
   float spacing_ = 0.0f;
+
+ private:
+  const SetIds ids_;
 };
