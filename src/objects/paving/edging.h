@@ -18,11 +18,8 @@
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
-#include "objects/paving/edgingbody.h"
 #include "objects/builders/pathstrip.h"
-
-template <class T>
-class PropTable;
+#include "objects/paving/edgingbody.h"
 
 // What one build of the strip is asked to make.
 struct EdgingBuild {

@@ -17,12 +17,9 @@
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
+#include "objects/builders/pathstrip.h"
 #include "objects/paving/guardrailbody.h"
 #include "objects/paving/guardrailgeometry.h"
-#include "objects/builders/pathstrip.h"
-
-template <class T>
-class PropTable;
 
 class Guardrail : public PathStrip<Guardrail, GuardrailBodyMaker> {
  public:

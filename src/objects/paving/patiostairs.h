@@ -22,9 +22,6 @@
 #include "objects/builders/pathstrip.h"
 #include "objects/paving/patiostairsbody.h"
 
-template <class T>
-class PropTable;
-
 // What one build of the flight is asked to make.
 struct PatioStairsBuild {
   float rise = 7.0f;

@@ -19,9 +19,6 @@
 #include "objects/paving/roadstripebody.h"
 #include "objects/paving/roadstripegeometry.h"
 
-template <class T>
-class PropTable;
-
 // Its edits and values go to its property table and its path (pathstrip.h).
 class RoadStripe : public PathStrip<RoadStripe, RoadStripeBodyMaker> {
  public:

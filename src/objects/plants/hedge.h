@@ -25,9 +25,6 @@
 #include "objects/plants/hedgebody.h"
 #include "objects/plants/hedgegeometry.h"
 
-template <class T>
-class PropTable;
-
 class Hedge : public TexturedStrip<Hedge, HedgeBodyMaker> {
  public:
   static constexpr int kClassId = kClassHedge;
