@@ -10,7 +10,6 @@
 // offers the parts of drawing and picking the water that both beds do
 // alike. How each bed builds its water is its own.
 
-#include <QString>
 #include <cstdint>
 #include <vector>
 

@@ -4,8 +4,11 @@
 // along or inside a drawn outline shown with a line style. The set draws,
 // registers, indexes and layers the placed plants, follows the ground when
 // a surface under it changes and places the plants again when its matrix
-// changes or an update ends; how the plants are placed is the row's or the
-// fill's own.
+// changes or an update ends. It lays out both panels and their default
+// lists (the head, the outline's and the kinds' records, their edits and
+// values), with the ids its class gives (IdsOf); how the plants are placed,
+// and the records between head and outline, are the row's or the fill's
+// own.
 
 #include <QString>
 #include <QStringList>
