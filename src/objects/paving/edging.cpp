@@ -35,23 +35,12 @@ PropRecord EdgingLength(int id, float value, float minimum, float maximum, const
   return paving::LengthRecord(id, value, 0, minimum, maximum, label, minimum, sliderMaximum);
 }
 
-PropRecord EdgingGroup(int id, const QString& label, bool open) {
-  return paving::Group(id, label, open, EdgingName());
-}
-
 }  // namespace
 
 Edging::Edging(int id, uint32_t serial)
-    : PathBodyObject(id, serial, "Edging", kObjectRaisedChanged, kPathKeys) {
-  material_.Init(kPropMaterial, QString::fromLatin1(kTexture), QString::fromLatin1(kFolders),
-                 QStringLiteral("Material"), EdgingName(), kClassEdging, kMaterialFlags);
+    : TexturedStrip(id, serial, "Edging", kObjectRaisedChanged, kPathKeys, EdgingName()) {
   InitHeightOptions();
   SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows, true);
-}
-
-void Edging::InitHeightOptions() {
-  path_->SetHeightOptions(kParamHeight, kParamHeight + 1, kParamHeight + 2, kMinHeight, kMaxHeight,
-                          false);
 }
 
 void Edging::ApplyDefaults(const PropRecordList& defaults) {
@@ -116,12 +105,6 @@ EdgingBuild Edging::MakeBuild() const {
 
 // ---- The body.
 
-void Edging::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
-  if (state && material) material_.Apply(*state, *material);
-}
-
-void Edging::DrawOnTerrain(RenderContext& context, bool) { DrawModel(context); }
-
 void Edging::HitTest(PickContext& context) {
   if (context.viewKind == 1 || context.viewKind == 5) PickPathThenBody(context);
 }
@@ -169,13 +152,7 @@ PropRecordList& Edging::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropTitle, paving::TitleText(true, EdgingName()), kUITitle, QString(),
-                      QString()));
-  list.Add(EdgingGroup(kPropMaterialGroup, QStringLiteral("Material"), true));
-  AddViewTexturePropRecord(kPropMaterial, QString::fromLatin1(kTexture),
-                           QString::fromLatin1(kFolders), QStringLiteral("Material"), EdgingName(),
-                           list, kClassEdging, kMaterialFlags);
-  list.Add(EdgingGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
+  AddClassHeadRecords(list, EdgingName(), EdgingName());
   list.Add(EdgingLength(kPropWidth, 4.0f, 1.0f, 60.0f, QStringLiteral("Wall width"), 24.0f));
   AddClassPathRecords(list, kPathKeys, 1);
   list.Add(EdgingLength(kPropHeight, kDefaultHeight, kMinHeight, kMaxHeight,
@@ -184,12 +161,7 @@ PropRecordList& Edging::ClassPropList() {
 }
 
 void Edging::GetProps(PropRecordList& list) {
-  if (list.IsEmpty())
-    list.Add(PropRecord(kPropTitle, paving::TitleText(false, EdgingName()), kUITitle, QString(),
-                        QString()));
-  list.Add(EdgingGroup(kPropMaterialGroup, QStringLiteral("Material"), true));
-  material_.GetProps(list);
-  list.Add(EdgingGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
+  AddHeadRecords(list, EdgingName());
   Props().AddRecords(*this, list, kPropWidth, kPropWidth);
   list.Add(ClosedRecord());
   Props().AddRecords(*this, list, kPropSwitchSides, kPropSwitchSides);
@@ -200,43 +172,27 @@ void Edging::GetProps(PropRecordList& list) {
                 QStringLiteral("Length"));
 }
 
-void Edging::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (material_.SetProp(propertyId, text, blocks) || Props().Set(*this, propertyId, text)) return;
-  if (propertyId != kPropHeight) {
-    SetPathProp(propertyId, text, blocks);
-    return;
-  }
-  ShapeUndoData undo;
-  if (path_->SetPointParamText(kParamHeight, text, paving::UndoOf(blocks, undo))) Rebuild();
+bool Edging::SetPartProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (TexturedStrip::SetPartProp(propertyId, text, blocks)) return true;
+  if (propertyId != kPropHeight) return false;
+  SetHeightProp(text, blocks);
+  return true;
 }
 
-void Edging::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (material_.GetProp(propertyId, out, blocks) || GetPathProp(propertyId, out, blocks) ||
-      Props().Get(*this, propertyId, out) || propertyId != kPropHeight)
-    return;
-  ShapeUndoData undo;
-  path_->GetPointParamText(kParamHeight, out, undo);
-  paving::StoreUndo(blocks, undo);
+bool Edging::GetPartProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (TexturedStrip::GetPartProp(propertyId, out, blocks)) return true;
+  if (propertyId != kPropHeight) return false;
+  GetHeightProp(out, blocks);
+  return true;
 }
 
 // ---- Persistence.
 
-void Edging::Save(PersistStream& stream) {
-  Object::Save(stream);
-  stream.WriteInt("Version", kVersion);
-  material_.Save(stream);
-  Props().Save(*this, stream);
-  path_->Save(stream);
-}
+void Edging::Save(PersistStream& stream) { SaveVersioned(stream); }
 
 void Edging::Load(PersistStream& stream) {
-  Object::Load(stream);
-  int32_t version = 0;
-  stream.ReadInt("Version", version, 0);
-  if (version != 0) {
-    material_.Load(stream);
-    Props().Load(*this, stream);
-  } else {
+  const int32_t version = LoadVersioned(stream);
+  if (version == 0) {
     // The upright or level profile and the separate cap are gone.
     bool dropped = false;
     QString texture, ignored;

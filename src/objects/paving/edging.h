@@ -6,7 +6,8 @@
 // level with the lowest ground under the path.
 //
 // The strip's model and plan fill are made by the rendering layer through
-// EdgingBodyMaker (edgingbody.h).
+// EdgingBodyMaker (edgingbody.h); its material and its panel's head are
+// the textured strips' (pathstrip.h).
 
 #include <cstdint>
 #include <memory>
@@ -17,11 +18,8 @@
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
+#include "objects/builders/pathstrip.h"
 #include "objects/paving/edgingbody.h"
-#include "objects/paving/pathbodyobject.h"
-
-template <class T>
-class PropTable;
 
 // What one build of the strip is asked to make.
 struct EdgingBuild {
@@ -34,7 +32,7 @@ struct EdgingBuild {
   bool closed = false;
 };
 
-class Edging : public PathBodyObject<Edging, EdgingBodyMaker> {
+class Edging : public TexturedStrip<Edging, EdgingBodyMaker> {
  public:
   static constexpr int kClassId = kClassEdging;
   static constexpr int32_t kVersion = 101;
@@ -71,14 +69,7 @@ class Edging : public PathBodyObject<Edging, EdgingBodyMaker> {
 
   // A mirrored open strip keeps its body on the same side of the path.
   void BakeTransform(const Matrix4& matrix) override;
-  void GetAssetName(QString& out) const override {
-    out = material_.GetMainMaterial().GetTextureName();
-  }
-
-  void BindPartMaterial(ShaderState* state, const RenderMaterial* material) override;
-  void DrawOnTerrain(RenderContext& context, bool deferred) override;
   FillMesh* GetDraper() const override { return body_.GetFill(); }
-  const ViewMaterial* GetViewMaterial() const override { return &material_; }
   float GetDrapeOffset() const override { return drapeOffset_; }
   // Perspective (kind 1) and kind 5 picks only: the path within 8 pixels,
   // then the model.
@@ -96,8 +87,6 @@ class Edging : public PathBodyObject<Edging, EdgingBodyMaker> {
   static const PropTable<Edging>& Props();
 
   void GetProps(PropRecordList& list) override;
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
-  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
 
   // Sets the path on the ground (surface kind 2) plus each point's height
   // and, outside an update, builds the strip.
@@ -106,18 +95,19 @@ class Edging : public PathBodyObject<Edging, EdgingBodyMaker> {
 
   float GetWidth() const { return width_; }
   bool GetSwitchSides() const { return switchSides_; }
-  ViewMaterial& GetMaterial() { return material_; }
+
+ protected:
+  // The material, then every point's height.
+  bool SetPartProp(int propertyId, const QString& text, const BlobList* blocks) override;
+  bool GetPartProp(int propertyId, QString& out, BlobList* blocks) const override;
 
  private:
-  // Dragging a point's tangent handle up or down changes its height.
-  void InitHeightOptions();
   void ApplyDefaults(const PropRecordList& defaults);
   // The strip built from the path as it stands, the bounds and the
   // scene index refreshed.
   void BuildBody();
 
   float width_ = 4.0f;
-  ViewMaterial material_;
   bool switchSides_ = false;
   float drapeOffset_ = 0.0f;
 };

@@ -43,7 +43,7 @@ PropRecord GuardrailGroup(int id, const QString& label, bool open) {
 }  // namespace
 
 Guardrail::Guardrail(int id, uint32_t serial)
-    : PathBodyObject(id, serial, "Guardrail", kObjectRaisedChanged, kPathKeys) {
+    : PathStrip(id, serial, "Guardrail", kObjectRaisedChanged, kPathKeys) {
   rail_.Init(kPropRailMaterial, QString::fromLatin1(kRailTexture), QString::fromLatin1(kRailFolders),
              Text(kRailLabelId), Text(kRailCategoryId), kClassGuardrail, 0, kMaterialHideFlags);
   post_.Init(kPropPostMaterial, QString::fromLatin1(kPostTexture), QString::fromLatin1(kPostFolders),
@@ -190,17 +190,13 @@ const PropTable<Guardrail>& Guardrail::Props() {
   return table;
 }
 
-void Guardrail::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+bool Guardrail::SetPartProp(int propertyId, const QString& text, const BlobList* blocks) {
   // A material edit changes only what is bound at draw time.
-  if (rail_.SetProp(propertyId, text, blocks) || post_.SetProp(propertyId, text, blocks)) return;
-  if (!Props().Set(*this, propertyId, text)) SetPathProp(propertyId, text, blocks);
+  return rail_.SetProp(propertyId, text, blocks) || post_.SetProp(propertyId, text, blocks);
 }
 
-void Guardrail::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (rail_.GetProp(propertyId, out, blocks) || post_.GetProp(propertyId, out, blocks) ||
-      GetPathProp(propertyId, out, blocks))
-    return;
-  Props().Get(*this, propertyId, out);
+bool Guardrail::GetPartProp(int propertyId, QString& out, BlobList* blocks) const {
+  return rail_.GetProp(propertyId, out, blocks) || post_.GetProp(propertyId, out, blocks);
 }
 
 // ---- Persistence.

@@ -17,14 +17,11 @@
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
+#include "objects/builders/pathstrip.h"
 #include "objects/paving/guardrailbody.h"
 #include "objects/paving/guardrailgeometry.h"
-#include "objects/paving/pathbodyobject.h"
 
-template <class T>
-class PropTable;
-
-class Guardrail : public PathBodyObject<Guardrail, GuardrailBodyMaker> {
+class Guardrail : public PathStrip<Guardrail, GuardrailBodyMaker> {
  public:
   static constexpr int kClassId = kClassGuardrail;
 
@@ -80,8 +77,6 @@ class Guardrail : public PathBodyObject<Guardrail, GuardrailBodyMaker> {
   static const PropTable<Guardrail>& Props();
 
   void GetProps(PropRecordList& list) override;
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
-  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
 
   // Sets the line on the ground and, outside an update, builds the model.
   void Rebuild() override;
@@ -98,6 +93,11 @@ class Guardrail : public PathBodyObject<Guardrail, GuardrailBodyMaker> {
   ObjectMaterial& GetPostMaterial() { return post_; }
   // How many times the geometry was built (material edits build nothing).
   int GetBuildCount() const { return buildCount_; }
+
+ protected:
+  // The rail's and the post's materials.
+  bool SetPartProp(int propertyId, const QString& text, const BlobList* blocks) override;
+  bool GetPartProp(int propertyId, QString& out, BlobList* blocks) const override;
 
  private:
   void BuildModel();

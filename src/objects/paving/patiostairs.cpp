@@ -25,17 +25,11 @@ constexpr int kSurfaceOwnHeight = 0;
 
 QString StairsName() { return QStringLiteral("Patio Stairs"); }
 
-PropRecord Group(int id, const QString& label) {
-  return paving::Group(id, label, true, StairsName());
-}
-
 }  // namespace
 
 PatioStairs::PatioStairs(int id, uint32_t serial)
-    : PathBodyObject(id, serial, "PatioStairs", kObjectRaisedChanged, kPathKeys) {
-  material_.Init(kPropMaterial, QString::fromLatin1(kTexture), QString::fromLatin1(kFolders),
-                 QStringLiteral("Material"), QString::fromLatin1(Patio::kCategory),
-                 kClassPatioStairs, kMaterialFlags);
+    : TexturedStrip(id, serial, "PatioStairs", kObjectRaisedChanged, kPathKeys,
+                    QString::fromLatin1(Patio::kCategory)) {
   SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows | kObjectSecondarySurface, true);
 }
 
@@ -89,12 +83,6 @@ PatioStairsBuild PatioStairs::MakeBuild() const {
 }
 
 // ---- The body.
-
-void PatioStairs::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
-  if (state && material) material_.Apply(*state, *material);
-}
-
-void PatioStairs::DrawOnTerrain(RenderContext& context, bool) { DrawModel(context); }
 
 void PatioStairs::DrawFootprint(RenderContext& context) {
   paving::DrawStyledPlanLines(context, material_, planLines_, false, planHeight_, false);
@@ -194,40 +182,18 @@ PropRecordList& PatioStairs::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropTitle, paving::TitleText(true, StairsName()), kUITitle, QString(),
-                      QString()));
-  list.Add(Group(kPropMaterialGroup, QStringLiteral("Material")));
-  AddViewTexturePropRecord(kPropMaterial, QString::fromLatin1(kTexture),
-                           QString::fromLatin1(kFolders), QStringLiteral("Material"),
-                           QString::fromLatin1(Patio::kCategory), list, kClassPatioStairs,
-                           kMaterialFlags);
-  list.Add(Group(kPropOptionsGroup, QStringLiteral("Options")));
+  AddClassHeadRecords(list, StairsName(), QString::fromLatin1(Patio::kCategory));
   Props().AddDefaultRecords(list);
   AddClassPathRecords(list, kPathKeys, 0);
   return list;
 }
 
 void PatioStairs::GetProps(PropRecordList& list) {
-  if (list.IsEmpty())
-    list.Add(PropRecord(kPropTitle, paving::TitleText(false, StairsName()), kUITitle, QString(),
-                        QString()));
-  list.Add(Group(kPropMaterialGroup, QStringLiteral("Material")));
-  material_.GetProps(list);
-  list.Add(Group(kPropOptionsGroup, QStringLiteral("Options")));
+  AddHeadRecords(list, StairsName());
   Props().AddRecords(*this, list, kPropRise, kPropTotalRise);
   list.Add(ClosedRecord());
   Props().AddRecords(*this, list, kPropSwitchSides, kPropSwitchSides);
   AddPathRecords(list);
-}
-
-void PatioStairs::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (!material_.SetProp(propertyId, text, blocks) && !Props().Set(*this, propertyId, text))
-    SetPathProp(propertyId, text, blocks);
-}
-
-void PatioStairs::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (!material_.GetProp(propertyId, out, blocks) && !GetPathProp(propertyId, out, blocks))
-    Props().Get(*this, propertyId, out);
 }
 
 // ---- Persistence.

@@ -6,7 +6,8 @@
 // under the path plus `Elevation`.
 //
 // The model and plan lines are made by the rendering layer through
-// PatioStairsBodyMaker (patiostairsbody.h).
+// PatioStairsBodyMaker (patiostairsbody.h). Its material and its panel's
+// head are the textured strips' (pathstrip.h).
 
 #include <cstdint>
 #include <memory>
@@ -18,11 +19,8 @@
 #include "geometry/point.h"
 #include "geometry/polyline.h"
 #include "geometry/shape.h"
-#include "objects/paving/pathbodyobject.h"
+#include "objects/builders/pathstrip.h"
 #include "objects/paving/patiostairsbody.h"
-
-template <class T>
-class PropTable;
 
 // What one build of the flight is asked to make.
 struct PatioStairsBuild {
@@ -35,8 +33,7 @@ struct PatioStairsBuild {
   bool switchSides = false;
 };
 
-class PatioStairs
-    : public PathBodyObject<PatioStairs, PatioStairsBodyMaker> {
+class PatioStairs : public TexturedStrip<PatioStairs, PatioStairsBodyMaker> {
  public:
   static constexpr int kClassId = kClassPatioStairs;
   static constexpr int32_t kVersion = 300;
@@ -80,15 +77,9 @@ class PatioStairs
   void GetAnchor(Point3& out) const override;
   void Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
             bool snap) override;
-  void GetAssetName(QString& out) const override {
-    out = material_.GetMainMaterial().GetTextureName();
-  }
 
-  void BindPartMaterial(ShaderState* state, const RenderMaterial* material) override;
-  void DrawOnTerrain(RenderContext& context, bool deferred) override;
   // The step edges at the plan height in the material's plan line style.
   void DrawFootprint(RenderContext& context) override;
-  const ViewMaterial* GetViewMaterial() const override { return &material_; }
   float GetDrapeOffset() const override { return planHeight_; }
   // Every pick but kind 7: the model; in line picks (kind 1) also the path
   // within 8 pixels and, when closed, the area inside it on the ground.
@@ -106,8 +97,6 @@ class PatioStairs
   static const PropTable<PatioStairs>& Props();
 
   void GetProps(PropRecordList& list) override;
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
-  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
 
   // The path on the ground, the top height and, outside an update, the
   // flight.
@@ -124,13 +113,11 @@ class PatioStairs
   float GetTop() const { return top_; }
   int32_t GetStepCount() const { return stepCount_; }
   const std::vector<Polyline>& GetPlanLines() const { return planLines_; }
-  ViewMaterial& GetMaterial() { return material_; }
 
  private:
   // The oldest form: stairs placed by a transform on a patio's edge.
   void LoadAttached(PersistStream& stream);
 
-  ViewMaterial material_;
   float rise_ = 0.0f;
   float run_ = 0.0f;
   float elevation_ = 0.0f;

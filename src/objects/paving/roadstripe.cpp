@@ -33,7 +33,7 @@ PropRecord StripeGroup(int id, const QString& label, bool open) {
 }  // namespace
 
 RoadStripe::RoadStripe(int id, uint32_t serial)
-    : PathBodyObject(id, serial, "RoadStripe", kObjectTerrainChanged, kPathKeys) {
+    : PathStrip(id, serial, "RoadStripe", kObjectTerrainChanged, kPathKeys) {
   // Paint casts no shadow of its own; it takes the shadows of others.
   SetFlags(kObjectCanCastShadows | kObjectTypeCapability, false);
   SetFlags(kObjectCanReceiveShadows, true);
@@ -166,14 +166,6 @@ const PropTable<RoadStripe>& RoadStripe::Props() {
          return ok ? value : current;
        }});
   return table;
-}
-
-void RoadStripe::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (!Props().Set(*this, propertyId, text)) SetPathProp(propertyId, text, blocks);
-}
-
-void RoadStripe::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (!GetPathProp(propertyId, out, blocks)) Props().Get(*this, propertyId, out);
 }
 
 // ---- Persistence.

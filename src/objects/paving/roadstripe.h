@@ -15,15 +15,12 @@
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
-#include "objects/paving/pathbodyobject.h"
+#include "objects/builders/pathstrip.h"
 #include "objects/paving/roadstripebody.h"
 #include "objects/paving/roadstripegeometry.h"
 
-template <class T>
-class PropTable;
-
-class RoadStripe
-    : public PathBodyObject<RoadStripe, RoadStripeBodyMaker> {
+// Its edits and values go to its property table and its path (pathstrip.h).
+class RoadStripe : public PathStrip<RoadStripe, RoadStripeBodyMaker> {
  public:
   static constexpr int kClassId = kClassRoadStripe;
 
@@ -71,8 +68,6 @@ class RoadStripe
   static const PropTable<RoadStripe>& Props();
 
   void GetProps(PropRecordList& list) override;
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
-  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
 
   // The path's outline refreshed and, outside an update, the model rebuilt.
   void Rebuild() override;

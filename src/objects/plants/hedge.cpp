@@ -31,10 +31,6 @@ constexpr int kMaterialsItemId = 6083;      // "Hedge"
 
 QString HedgeName() { return QStringLiteral("Hedge"); }
 
-PropRecord HedgeGroup(int id, const QString& label, bool open) {
-  return paving::Group(id, label, open, HedgeName());
-}
-
 PropRecord HeightRecord(float value) {
   return paving::LengthRecord(Hedge::kPropHeight, value, 0, Hedge::kMinHeight, Hedge::kMaxHeight,
                               QStringLiteral("Height"), Hedge::kMinHeight, Hedge::kMaxHeight);
@@ -61,17 +57,10 @@ class SeedGuard {
 }  // namespace
 
 Hedge::Hedge(int id, uint32_t serial)
-    : PathBodyObject(id, serial, "Hedge", kObjectRaisedChanged, kPathKeys) {
-  material_.Init(kPropMaterial, QString::fromLatin1(kTexture), QString::fromLatin1(kFolders),
-                 QStringLiteral("Material"), HedgeName(), kClassHedge, kMaterialFlags);
+    : TexturedStrip(id, serial, "Hedge", kObjectRaisedChanged, kPathKeys, HedgeName()) {
   InitHeightOptions();
   SetFlags(kObjectCanReceiveShadows | kObjectCanCastShadows, true);
   LoadLeafTexture();
-}
-
-void Hedge::InitHeightOptions() {
-  path_->SetHeightOptions(kParamHeight, kParamHeight + 1, kParamHeight + 2, kMinHeight, kMaxHeight,
-                          false);
 }
 
 void Hedge::ApplyDefaults(const PropRecordList& defaults) {
@@ -219,8 +208,6 @@ void Hedge::BindPartMaterial(ShaderState* state, const RenderMaterial* material)
     material_.Apply(*state, *material);
 }
 
-void Hedge::DrawOnTerrain(RenderContext& context, bool) { DrawModel(context); }
-
 void Hedge::HitTest(PickContext& context) {
   if (context.Accepts(this)) body_.Pick(context, *this);
 }
@@ -270,13 +257,7 @@ PropRecordList& Hedge::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
-  list.Add(
-      PropRecord(kPropTitle, paving::TitleText(true, HedgeName()), kUITitle, QString(), QString()));
-  list.Add(HedgeGroup(kPropMaterialGroup, QStringLiteral("Material"), true));
-  AddViewTexturePropRecord(kPropMaterial, QString::fromLatin1(kTexture),
-                           QString::fromLatin1(kFolders), QStringLiteral("Material"), HedgeName(),
-                           list, kClassHedge, kMaterialFlags);
-  list.Add(HedgeGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
+  AddClassHeadRecords(list, HedgeName(), HedgeName());
   Props().AddDefaultRecords(list);
   AddClassPathRecords(list, kPathKeys, 0);
   list.Add(HeightRecord(kDefaultHeight));
@@ -284,12 +265,7 @@ PropRecordList& Hedge::ClassPropList() {
 }
 
 void Hedge::GetProps(PropRecordList& list) {
-  if (list.IsEmpty())
-    list.Add(PropRecord(kPropTitle, paving::TitleText(false, HedgeName()), kUITitle, QString(),
-                        QString()));
-  list.Add(HedgeGroup(kPropMaterialGroup, QStringLiteral("Material"), true));
-  material_.GetProps(list);
-  list.Add(HedgeGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
+  AddHeadRecords(list, HedgeName());
   Props().AddRecords(*this, list);
   AddPathRecords(list);
   list.Add(HeightRecord(path_->GetCommonPointParam(kParamHeight)));
@@ -297,58 +273,44 @@ void Hedge::GetProps(PropRecordList& list) {
                 QStringLiteral("Length"));
 }
 
-void Hedge::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (material_.SetProp(propertyId, text, blocks)) {
+bool Hedge::SetPartProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (TexturedStrip::SetPartProp(propertyId, text, blocks)) {
     // Another hedge picture may bring its own leaves, or none.
     LoadLeafTexture();
     Rebuild();
-    return;
+    return true;
   }
   if (propertyId == kPropHeight) {
-    ShapeUndoData undo;
-    if (path_->SetPointParamText(kParamHeight, text, paving::UndoOf(blocks, undo))) Rebuild();
-    return;
+    SetHeightProp(text, blocks);
+    return true;
   }
   // An edit of Roundness or LeafDensity this close to the value changes
   // nothing, and builds nothing.
   const float* percent = propertyId == kPropRoundness     ? &roundness_
                          : propertyId == kPropLeafDensity ? &leafDensity_
                                                           : nullptr;
-  if (percent && std::fabs(paving::ParsedFloat(text, *percent) - *percent) < kSameValue) return;
-  if (!Props().Set(*this, propertyId, text)) SetPathProp(propertyId, text, blocks);
+  return percent && std::fabs(paving::ParsedFloat(text, *percent) - *percent) < kSameValue;
 }
 
-void Hedge::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (material_.GetProp(propertyId, out, blocks) || GetPathProp(propertyId, out, blocks) ||
-      Props().Get(*this, propertyId, out))
-    return;
+bool Hedge::GetPartProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (TexturedStrip::GetPartProp(propertyId, out, blocks)) return true;
   if (propertyId == kPropHeight) {
-    ShapeUndoData undo;
-    path_->GetPointParamText(kParamHeight, out, undo);
-    paving::StoreUndo(blocks, undo);
+    GetHeightProp(out, blocks);
   } else if (propertyId == kPropLength) {
     out = FormatValue(ValueKind::Length, path_->outline.GetLength(), 0);
+  } else {
+    return false;
   }
+  return true;
 }
 
 // ---- Persistence.
 
-void Hedge::Save(PersistStream& stream) {
-  Object::Save(stream);
-  stream.WriteInt("Version", kVersion);
-  material_.Save(stream);
-  Props().Save(*this, stream);
-  path_->Save(stream);
-}
+void Hedge::Save(PersistStream& stream) { SaveVersioned(stream); }
 
 void Hedge::Load(PersistStream& stream) {
-  Object::Load(stream);
-  int32_t version = 0;
-  stream.ReadInt("Version", version, 0);
-  if (version != 0) {
-    material_.Load(stream);
-    Props().Load(*this, stream);
-  } else {
+  const int32_t version = LoadVersioned(stream);
+  if (version == 0) {
     // The oldest designs named one picture for the body and the plan.
     QString texture;
     stream.ReadPath("Texture", texture, QString::fromLatin1(kTexture));

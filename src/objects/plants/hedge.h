@@ -8,7 +8,8 @@
 //
 // The geometry is made here (hedgegeometry.h); its model, plan footprint
 // and leaf picture belong to the rendering layer and are reached through
-// HedgeBodyMaker (hedgebody.h).
+// HedgeBodyMaker (hedgebody.h). Its material and its panel's head are the
+// textured strips' (pathstrip.h).
 
 #include <QString>
 #include <cstdint>
@@ -20,14 +21,11 @@
 #include "geometry/box.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
-#include "objects/paving/pathbodyobject.h"
+#include "objects/builders/pathstrip.h"
 #include "objects/plants/hedgebody.h"
 #include "objects/plants/hedgegeometry.h"
 
-template <class T>
-class PropTable;
-
-class Hedge : public PathBodyObject<Hedge, HedgeBodyMaker> {
+class Hedge : public TexturedStrip<Hedge, HedgeBodyMaker> {
  public:
   static constexpr int kClassId = kClassHedge;
   static constexpr int32_t kVersion = 300;
@@ -72,13 +70,9 @@ class Hedge : public PathBodyObject<Hedge, HedgeBodyMaker> {
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
 
-  void GetAssetName(QString& out) const override {
-    out = material_.GetMainMaterial().GetTextureName();
-  }
+  // The material on the body's parts only.
   void BindPartMaterial(ShaderState* state, const RenderMaterial* material) override;
-  void DrawOnTerrain(RenderContext& context, bool deferred) override;
   FillMesh* GetDraper() const override { return body_.GetFill(); }
-  const ViewMaterial* GetViewMaterial() const override { return &material_; }
   float GetDrapeOffset() const override { return drapeOffset_; }
   void HitTest(PickContext& context) override;
   int CountConvertible() const override { return 1; }
@@ -98,8 +92,6 @@ class Hedge : public PathBodyObject<Hedge, HedgeBodyMaker> {
   static const PropTable<Hedge>& Props();
 
   void GetProps(PropRecordList& list) override;
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
-  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
 
   // Sets the line on the ground and, outside an update, builds the body.
   void Rebuild() override;
@@ -124,8 +116,6 @@ class Hedge : public PathBodyObject<Hedge, HedgeBodyMaker> {
   float GetRoundness() const { return roundness_; }
   float GetLeafDensity() const { return leafDensity_; }
   float GetCornerRadius() const { return cornerRadius_; }
-  ViewMaterial& GetMaterial() { return material_; }
-  const ViewMaterial& GetMaterial() const { return material_; }
   Resource* GetLeafTexture() const { return leafTexture_.Get(); }
   // The leaf cards and the rings of the last build.
   int GetLeafCount() const { return leafCount_; }
@@ -133,13 +123,18 @@ class Hedge : public PathBodyObject<Hedge, HedgeBodyMaker> {
   // How many times the body was built.
   int GetBuildCount() const { return buildCount_; }
 
+ protected:
+  // The material (another picture brings its own leaves), every point's
+  // height, and the edits of Roundness and LeafDensity too close to the
+  // value to change it; the line's length.
+  bool SetPartProp(int propertyId, const QString& text, const BlobList* blocks) override;
+  bool GetPartProp(int propertyId, QString& out, BlobList* blocks) const override;
+
  private:
-  void InitHeightOptions();
   void ApplyDefaults(const PropRecordList& defaults);
   void BuildBody();
 
   float width_ = kDefaultWidth;
-  ViewMaterial material_;
   ResRef<Resource> leafTexture_;
   float leafDensity_ = kDefaultLeafDensity;
   float roundness_ = kDefaultRoundness;

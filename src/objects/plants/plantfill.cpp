@@ -64,7 +64,7 @@ struct Grid {
 }  // namespace
 
 PlantFill::PlantFill(int id, uint32_t serial)
-    : PlantSet(id, serial, QString::fromLatin1(kTemplateModel)) {
+    : PlantSet(id, serial, QString::fromLatin1(kTemplateModel), IdsOf<PlantFill>()) {
   outline_->SetMultiCurve(true);
 }
 
@@ -309,34 +309,23 @@ const PropTable<PlantFill>& PlantFill::Props() {
   return table;
 }
 
-void PlantFill::GetProps(PropRecordList& list) {
-  AddHeadRecords(list, false, kSetIds);
+void PlantFill::AddOwnRecords(PropRecordList& list) {
   Props().AddRecords(*this, list, kPropMaxPlants, kPropSeed);
   list.Add(PropRecord(kPropTotal, QString::number(kinds_.GetPlants().size()), kUIStatic,
                       platform::LoadString(kTotalId), QString()));
   list.Add(SpacingRecord(kPropSpacing, kAverageId));
   Props().AddRecords(*this, list, kPropSpaceEvenly, kPropSpaceEvenly);
-  AddOutlineAndKindRecords(list, kSetIds);
 }
 
-void PlantFill::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (!Props().Get(*this, propertyId, out)) GetSharedProp(propertyId, out, blocks, kSetIds);
+bool PlantFill::GetOwnProp(int propertyId, QString& out) const {
+  return Props().Get(*this, propertyId, out);
 }
 
-void PlantFill::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  // The line style is read at the next draw; the plants stay.
-  if (!Props().Set(*this, propertyId, text)) SetSharedProp(propertyId, text, blocks, kSetIds);
+bool PlantFill::SetOwnProp(int propertyId, const QString& text) {
+  return Props().Set(*this, propertyId, text);
 }
 
-PropRecordList& PlantFill::ClassPropList() {
-  static PropRecordList list;
-  if (list.IsEmpty()) {
-    AddHeadRecords(list, true, kSetIds);
-    Props().AddDefaultRecords(list);
-    AddClassOutlineRecords(list, kSetIds);
-  }
-  return list;
-}
+PropRecordList& PlantFill::ClassPropList() { return DefaultList<PlantFill>(); }
 
 void CreatorPlantFill::BuildPropList() {
   RegisterDefaultProps(kClassPlantFill, &PlantFill::ClassPropList());

@@ -8,39 +8,23 @@
 // same plants. The placed plants are never saved; every refill replaces
 // them.
 
-#include <QString>
-#include <QStringList>
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "core/creator.h"
-#include "core/object.h"
-#include "core/viewmaterial.h"
-#include "geometry/box.h"
 #include "geometry/point.h"
-#include "objects/plants/plantkinds.h"
 #include "objects/plants/plantset.h"
-
-class Plant;
-class PropRecordList;
-class Shape;
 
 class PlantFill : public PlantSet {
  public:
   static constexpr int kClassId = kClassPlantFill;
-  static constexpr int kKindCount = PlantKinds::kKindCount;
   static constexpr int kDefaultMaxPlants = 200;
   static constexpr int kDefaultSeed = 1;
   static constexpr const char* kTemplateModel = "data\\shrub\\Butterfly Bush.qvm";
+  static constexpr int kNameId = 7095;  // "Plant Fill"
   // The most grid cells one placement visits: a thin diagonal outline
   // with a large bounding box gets a coarser grid instead of an unbounded
   // one.
   static constexpr int64_t kMaxGridCells = 1000000;
 
-  // Property ids.
-  static constexpr int kPropTitle = 2;
-  static constexpr int kPropOptionsGroup = 3;
+  // Property ids (the title's and the options group's are the set's).
   static constexpr int kPropMaxPlants = 4;
   static constexpr int kPropSeed = 5;
   static constexpr int kPropSpaceEvenly = 6;
@@ -93,9 +77,6 @@ class PlantFill : public PlantSet {
   // Plan views: a hit on the ground inside the outline.
   void HitTest(PickContext& context) override;
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
-  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  void GetProps(PropRecordList& list) override;
 
   // ---- The fill's own.
 
@@ -119,23 +100,14 @@ class PlantFill : public PlantSet {
 
  protected:
   void PlaceAgain() override { Refill(); }
+  // The count and the seed, the total and the average spacing, then
+  // whether the plants are spaced evenly.
+  void AddOwnRecords(PropRecordList& list) override;
+  // The table's.
+  bool SetOwnProp(int propertyId, const QString& text) override;
+  bool GetOwnProp(int propertyId, QString& out) const override;
 
  private:
-  static constexpr int kNameId = 7095;  // "Plant Fill"
-  static constexpr SetIds kSetIds{.classId = kClassId,
-                                  .nameId = kNameId,
-                                  .title = kPropTitle,
-                                  .optionsGroup = kPropOptionsGroup,
-                                  .lineStyle = kPropLineStyle,
-                                  .explode = kPropExplode,
-                                  .editPoints = kPropEditPoints,
-                                  .shapeOptions = kPropShapeOptions,
-                                  .curveType = kPropCurveType,
-                                  .plantsGroup = kPropPlantsGroup,
-                                  .currentPlant = kPropCurrentPlant,
-                                  .enabled = kPropEnabled,
-                                  .templates = kTemplateProps};
-
   void ApplyStyleFrom(const PropRecordList& defaults);
 
   int32_t seed_ = kDefaultSeed;

@@ -33,7 +33,7 @@ constexpr float kPickTolerance = 64.0f;
 }  // namespace
 
 PlantRow::PlantRow(int id, uint32_t serial)
-    : PlantSet(id, serial, QString::fromLatin1(kTemplateModel)) {}
+    : PlantSet(id, serial, QString::fromLatin1(kTemplateModel), IdsOf<PlantRow>()) {}
 
 PlantRow::~PlantRow() = default;
 
@@ -175,43 +175,29 @@ const PropTable<PlantRow>& PlantRow::Props() {
   return table;
 }
 
-void PlantRow::GetProps(PropRecordList& list) {
-  AddHeadRecords(list, false, kSetIds);
+void PlantRow::AddOwnRecords(PropRecordList& list) {
   Props().AddRecords(*this, list);
   list.Add(SpacingRecord(kPropSpacing, kSpacingId));
   list.Add(PropRecord::InitInt(kPropClosed, IsClosed() ? 1 : 0, platform::LoadString(kClosedId),
                                kUICheckbox, QString(), 0));
-  AddOutlineAndKindRecords(list, kSetIds);
 }
 
-void PlantRow::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (Props().Get(*this, propertyId, out)) return;
-  if (propertyId == kPropClosed)
-    out = QString::number(IsClosed() ? 1 : 0);
-  else
-    GetSharedProp(propertyId, out, blocks, kSetIds);
+bool PlantRow::GetOwnProp(int propertyId, QString& out) const {
+  if (Props().Get(*this, propertyId, out)) return true;
+  if (propertyId != kPropClosed) return false;
+  out = QString::number(IsClosed() ? 1 : 0);
+  return true;
 }
 
-void PlantRow::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  // The line style is read at the next draw; the plants stay.
-  if (Props().Set(*this, propertyId, text)) return;
-  if (propertyId != kPropClosed) {
-    SetSharedProp(propertyId, text, blocks, kSetIds);
-    return;
-  }
+bool PlantRow::SetOwnProp(int propertyId, const QString& text) {
+  if (Props().Set(*this, propertyId, text)) return true;
+  if (propertyId != kPropClosed) return false;
   outline_->SetClosed(ParsePropInt(text) > 0, false);
   Replant();
+  return true;
 }
 
-PropRecordList& PlantRow::ClassPropList() {
-  static PropRecordList list;
-  if (list.IsEmpty()) {
-    AddHeadRecords(list, true, kSetIds);
-    Props().AddDefaultRecords(list);
-    AddClassOutlineRecords(list, kSetIds);
-  }
-  return list;
-}
+PropRecordList& PlantRow::ClassPropList() { return DefaultList<PlantRow>(); }
 
 void CreatorPlantRow::BuildPropList() {
   RegisterDefaultProps(kClassPlantRow, &PlantRow::ClassPropList());

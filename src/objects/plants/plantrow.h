@@ -6,43 +6,27 @@
 // placed plants are rebuilt with the generator's seed 0, so a loaded row
 // looks the same every time.
 
-#include <QString>
-#include <QStringList>
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "core/creator.h"
-#include "core/object.h"
-#include "core/viewmaterial.h"
-#include "geometry/box.h"
 #include "geometry/point.h"
-#include "objects/plants/plantkinds.h"
 #include "objects/plants/plantset.h"
-
-class Plant;
-class PropRecordList;
-class Shape;
 
 class PlantRow : public PlantSet {
  public:
   static constexpr int kClassId = kClassPlantRow;
-  static constexpr int kKindCount = PlantKinds::kKindCount;
   static constexpr int kDefaultNumPlants = 10;
   // Rows of this many plants or more are not replanted inside an update.
   static constexpr int kLargeRow = 30;
   static constexpr const char* kTemplateModel = "data\\plant2\\Leopards Bane.qvm";
+  static constexpr int kNameId = 7094;  // "Plant Row"
 
-  // Property ids.
-  static constexpr int kPropTitle = 2;
-  static constexpr int kPropOptionsGroup = 3;
+  // Property ids (the title's and the options group's are the set's).
   static constexpr int kPropNumPlants = 4;
   static constexpr int kPropSpacing = 5;
   static constexpr int kPropClosed = 6;
   static constexpr int kPropLineStyle = 7;
   static constexpr int kPropExplode = 8;
   static constexpr int kPropEditPoints = 9;
-  static constexpr int kPropSeparator = 10;
+  static constexpr int kPropShapeOptions = 10;
   static constexpr int kPropCurveType = 11;
   static constexpr int kPropPlantsGroup = 12;
   static constexpr int kPropCurrentPlant = 13;
@@ -78,9 +62,6 @@ class PlantRow : public PlantSet {
   // Plan views: the line (64-pixel tolerance), then the placed plants.
   void HitTest(PickContext& context) override;
   void InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) override;
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
-  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  void GetProps(PropRecordList& list) override;
 
   // ---- The row's own.
 
@@ -103,23 +84,13 @@ class PlantRow : public PlantSet {
 
  protected:
   void PlaceAgain() override { Replant(); }
+  // The table's records, the spacing and whether the line is closed.
+  void AddOwnRecords(PropRecordList& list) override;
+  // The table's and the closed flag's.
+  bool SetOwnProp(int propertyId, const QString& text) override;
+  bool GetOwnProp(int propertyId, QString& out) const override;
 
  private:
-  static constexpr int kNameId = 7094;  // "Plant Row"
-  static constexpr SetIds kSetIds{.classId = kClassId,
-                                  .nameId = kNameId,
-                                  .title = kPropTitle,
-                                  .optionsGroup = kPropOptionsGroup,
-                                  .lineStyle = kPropLineStyle,
-                                  .explode = kPropExplode,
-                                  .editPoints = kPropEditPoints,
-                                  .shapeOptions = kPropSeparator,
-                                  .curveType = kPropCurveType,
-                                  .plantsGroup = kPropPlantsGroup,
-                                  .currentPlant = kPropCurrentPlant,
-                                  .enabled = kPropEnabled,
-                                  .templates = kTemplateProps};
-
   void ApplyStyleFrom(const PropRecordList& defaults);
 
   int numPlants_ = kDefaultNumPlants;

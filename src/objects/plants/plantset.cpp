@@ -41,8 +41,8 @@ PropRecord CurveTypeRecord(int id, int kind) {
 
 }  // namespace
 
-PlantSet::PlantSet(int id, uint32_t serial, const QString& templateModel)
-    : Object(id, serial), outline_(std::make_unique<Shape>(0)), kinds_(templateModel) {
+PlantSet::PlantSet(int id, uint32_t serial, const QString& templateModel, const SetIds& ids)
+    : Object(id, serial), outline_(std::make_unique<Shape>(0)), kinds_(templateModel), ids_(ids) {
   lineStyle_.Init(1, 0.1f, 1, kLineColour);
 }
 
@@ -213,34 +213,40 @@ PropRecord PlantSet::SpacingRecord(int32_t id, int32_t labelId) const {
                     platform::LoadString(labelId), QString());
 }
 
-void PlantSet::SetSharedProp(int propertyId, const QString& text, const BlobList* blocks,
-                             const SetIds& ids) {
+void PlantSet::GetProps(PropRecordList& list) {
+  AddHeadRecords(list, false, ids_);
+  AddOwnRecords(list);
+  AddOutlineAndKindRecords(list, ids_);
+}
+
+void PlantSet::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
+  if (SetOwnProp(propertyId, text)) return;
   // Hortane Photo's symbol and legend records edit the current kind's plant.
   if (IsPhotoEdition() && kinds_.SetPhotoProp(propertyId, text, blocks)) {
     PlaceAgain();
-  } else if (propertyId == ids.curveType) {
+  } else if (propertyId == ids_.curveType) {
     if (SetCurveTypeProp(*outline_, text, blocks, kUndoBlob)) PlaceAgain();
-  } else if (propertyId == ids.currentPlant) {
+  } else if (propertyId == ids_.currentPlant) {
     kinds_.SetCurrent(ParsePropInt(text));
-  } else if (propertyId == ids.enabled) {
+  } else if (propertyId == ids_.enabled) {
     kinds_.SetEnabled(kinds_.GetCurrent(), ParsePropInt(text) > 0);
     PlaceAgain();
-  } else if (kinds_.SetTemplateProp(ids.templates, propertyId, text, blocks)) {
+  } else if (kinds_.SetTemplateProp(ids_.templates, propertyId, text, blocks)) {
     PlaceAgain();
   }
 }
 
-void PlantSet::GetSharedProp(int propertyId, QString& out, BlobList* blocks,
-                             const SetIds& ids) const {
+void PlantSet::GetProp(int propertyId, QString& out, BlobList* blocks) const {
+  if (GetOwnProp(propertyId, out)) return;
   if (IsPhotoEdition() && kinds_.GetPhotoProp(propertyId, out, blocks)) return;
-  if (propertyId == ids.currentPlant)
+  if (propertyId == ids_.currentPlant)
     out = QString::number(kinds_.GetCurrent());
-  else if (propertyId == ids.enabled)
+  else if (propertyId == ids_.enabled)
     out = QString::number(kinds_.IsEnabled(kinds_.GetCurrent()) ? 1 : 0);
-  else if (propertyId == ids.curveType)
+  else if (propertyId == ids_.curveType)
     GetCurveTypeProp(*outline_, out, blocks, kUndoBlob);
   else
-    kinds_.GetTemplateProp(ids.templates, propertyId, out, blocks);
+    kinds_.GetTemplateProp(ids_.templates, propertyId, out, blocks);
 }
 
 void PlantSet::SaveCurrentKind(PersistStream& stream) const {

@@ -4,8 +4,11 @@
 // along or inside a drawn outline shown with a line style. The set draws,
 // registers, indexes and layers the placed plants, follows the ground when
 // a surface under it changes and places the plants again when its matrix
-// changes or an update ends; how the plants are placed is the row's or the
-// fill's own.
+// changes or an update ends. It lays out both panels and their default
+// lists (the head, the outline's and the kinds' records, their edits and
+// values), with the ids its class gives (IdsOf); how the plants are placed,
+// and the records between head and outline, are the row's or the fill's
+// own.
 
 #include <QString>
 #include <QStringList>
@@ -25,10 +28,11 @@ class Shape;
 class PlantSet : public Object {
  public:
   static constexpr uint32_t kLineColour = 0xFF285A28u;
+  static constexpr int kKindCount = PlantKinds::kKindCount;
+  // The ids of the records that head a row's and a fill's panels.
+  static constexpr int kPropTitle = 2;
+  static constexpr int kPropOptionsGroup = 3;
 
-  // The set starts with one enabled kind made from the template model and
-  // a thin solid line in the plant colour.
-  PlantSet(int id, uint32_t serial, const QString& templateModel);
   ~PlantSet() override;
 
   // ---- Control and Object.
@@ -51,6 +55,15 @@ class PlantSet : public Object {
   void AddToIndex() override;
   void RemoveFromIndex() override;
   PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
+  // The "Edit" title and the options group, the row's or the fill's own
+  // records (AddOwnRecords), then the outline's and the kinds'.
+  void GetProps(PropRecordList& list) override;
+  // The row's or the fill's own edits and values first (SetOwnProp,
+  // GetOwnProp), then the curve type's and the kinds' (for any other id the
+  // current kind's template's). A line style edit is read at the next
+  // draw; the plants stay.
+  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
+  void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
   int CountConvertible() const override;
   void SetLayer(int layer) override;
   void OnVisibilityChanged(bool wasHidden) override;
@@ -108,6 +121,39 @@ class PlantSet : public Object {
     PlantKinds::TemplateProps templates;
   };
 
+  // The ids of a set class's records, from its constants (kClassId,
+  // kNameId, kPropTitle to kPropEnabled, kTemplateProps).
+  template <class T>
+  static constexpr SetIds IdsOf() {
+    return {.classId = T::kClassId,
+            .nameId = T::kNameId,
+            .title = T::kPropTitle,
+            .optionsGroup = T::kPropOptionsGroup,
+            .lineStyle = T::kPropLineStyle,
+            .explode = T::kPropExplode,
+            .editPoints = T::kPropEditPoints,
+            .shapeOptions = T::kPropShapeOptions,
+            .curveType = T::kPropCurveType,
+            .plantsGroup = T::kPropPlantsGroup,
+            .currentPlant = T::kPropCurrentPlant,
+            .enabled = T::kPropEnabled,
+            .templates = T::kTemplateProps};
+  }
+
+  // The class's default-property list of a set class, built on first use:
+  // the head, the table's defaults and the add tool's outline records.
+  template <class T>
+  static PropRecordList& DefaultList() {
+    static PropRecordList list;
+    if (list.IsEmpty()) {
+      constexpr SetIds kIds = IdsOf<T>();
+      AddHeadRecords(list, true, kIds);
+      T::Props().AddDefaultRecords(list);
+      AddClassOutlineRecords(list, kIds);
+    }
+    return list;
+  }
+
   // A plant count held to 0 to the most a set places: a negative count
   // places nothing.
   static int32_t KeptCount(int64_t count);
@@ -135,6 +181,16 @@ class PlantSet : public Object {
         });
   }
 
+  // The set starts with one enabled kind made from the template model and
+  // a thin solid line in the plant colour; `ids` are its class's.
+  PlantSet(int id, uint32_t serial, const QString& templateModel, const SetIds& ids);
+
+  // The row's or the fill's own records, between the head and the outline's.
+  virtual void AddOwnRecords(PropRecordList& list) = 0;
+  // The row's or the fill's own edits and values: true when the id is one.
+  virtual bool SetOwnProp(int propertyId, const QString& text) = 0;
+  virtual bool GetOwnProp(int propertyId, QString& out) const = 0;
+
   // The title ("Add" or "Edit" the kind; an object's only into an empty
   // list) and the options group.
   static void AddHeadRecords(PropRecordList& list, bool add, const SetIds& ids);
@@ -148,11 +204,6 @@ class PlantSet : public Object {
   static void AddClassOutlineRecords(PropRecordList& list, const SetIds& ids);
   // The last placement's spacing, shown.
   PropRecord SpacingRecord(int32_t id, int32_t labelId) const;
-  // The edits and values of the curve type and the kinds (for any other id
-  // the current kind's template's).
-  void SetSharedProp(int propertyId, const QString& text, const BlobList* blocks,
-                     const SetIds& ids);
-  void GetSharedProp(int propertyId, QString& out, BlobList* blocks, const SetIds& ids) const;
 
   // "CurPlant": the current kind.
   void SaveCurrentKind(PersistStream& stream) const;
@@ -173,4 +224,7 @@ class PlantSet : public Object {
   ViewMaterial::LineStyle lineStyle_;
   PlantKinds kinds_;
   float spacing_ = 0.0f;
+
+ private:
+  const SetIds ids_;
 };

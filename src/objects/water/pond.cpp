@@ -33,9 +33,6 @@ constexpr int kVolumeId = 6697;           // "Volume"
 constexpr const char* kFillLabel = "Fill material";
 constexpr const char* kFillName = "Pond Fill";
 
-// The pond volume is taken as three quarters of depth x area.
-constexpr float kVolumeFactor = 0.75f;
-
 using waterbed::Text;
 
 QString PondName() { return ClassNameOf(kClassPond); }
@@ -69,11 +66,11 @@ float Pond::WaterTransparency() {
   return gWaterTransparency;
 }
 
-Pond::Pond(int id, uint32_t serial) : Region(id, serial) {
+Pond::Pond(int id, uint32_t serial)
+    : WaterBed(id, serial, kUpdatePriority, kDefaultRockSize) {
   Pool::NightGlowFactor();
   Pool::RippleFactor();
   waterTransparency_ = WaterTransparency();
-  Region::SetUpdatePriority(kUpdatePriority);
   SetFlags(kObjectFlags, true);
   GetMaterial().Init(Region::kPropMaterial, QString::fromLatin1(kFillTexture),
                      QString::fromLatin1(kFillFolders), QString::fromLatin1(kFillLabel),
@@ -81,7 +78,7 @@ Pond::Pond(int id, uint32_t serial) : Region(id, serial) {
   rocks_.Init(kClassId);
 }
 
-// The water goes first, then the rocks' model (the members do it).
+// The fish go first, then the bed's water and rocks (the members do it).
 Pond::~Pond() = default;
 
 // ---- Set-up.
@@ -157,8 +154,6 @@ void Pond::Load(PersistStream& stream) {
 }
 
 // ---- Properties.
-
-float Pond::Volume() const { return GetDepth() * OutlineArea() * kVolumeFactor; }
 
 const PropTable<Pond>& Pond::Props() {
   using Rows = waterbed::BedRows<Pond>;
@@ -262,17 +257,6 @@ PropRecordList& Pond::ClassPropList() {
   waterbed::AddOutlineRecords<Pond>(list, kPointSpline);
   RockEdging::AddClassProps(list, kClassId, kDefaultRockSize);
   return list;
-}
-
-// ---- Lists.
-
-void Pond::AddToMaterialsList() {
-  Scene* scene = GetScene();
-  if (!scene) return;
-  AddWaterFeatureToMaterialsList(*scene, PondName(),
-                                 GetMaterial().GetMainMaterial().GetTextureName(), OutlineArea(),
-                                 GetShape()->outline.length, Volume());
-  rocks_.AddToMaterialsList(*scene);
 }
 
 // ---- Creator.

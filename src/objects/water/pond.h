@@ -1,6 +1,6 @@
 #pragma once
 // Pond: a garden pond drawn as a closed outline on the ground. It is a
-// Region: the region digs the basin (the pond's depth is the region's
+// water bed of a Region (waterbed.h): the region digs the basin (the pond's depth is the region's
 // topology height with the sign turned, its depth taper the region's taper),
 // paints the pond's fill material on the ground and draws the plan fill.
 // The pond adds a flat water surface whose level lies between the lowest
@@ -26,18 +26,12 @@
 
 #include "core/creator.h"
 #include "core/makerregistry.h"
-#include "core/objectmaterial.h"
-#include "objects/terrain/region.h"
-#include "objects/water/naturalwater.h"
-#include "objects/water/naturalwaterhandle.h"
-#include "objects/water/rockedging.h"
+#include "objects/builders/waterbed.h"
 
 class LWScene;
-class Model;
 class PlanOutline;
 class Pond;
 class Polyline;
-class Water;
 template <class T>
 class PropTable;
 
@@ -71,24 +65,16 @@ PondSnapshotSink* GetPondSnapshotSink();
 // Returns the previous registration; null for none.
 PondSnapshotSink* SetPondSnapshotSink(PondSnapshotSink* sink);
 
-class Pond : public Region {
+class Pond : public WaterBed {
  public:
   static constexpr int kClassId = kClassPond;
   // The version of the pond's own block; before 100 the rock texture was a
   // bare path under "RockTex".
   static constexpr int32_t kFileVersion = 100;
+  // Ponds sculpt the terrain after the ordinary regions and the streams.
   static constexpr uint32_t kUpdatePriority = 0x0B000000u;
-  static constexpr uint32_t kObjectFlags = 0x41000u;
 
-  // Property ids.
-  static constexpr int kPropTitle = 35;
-  static constexpr int kPropRockGroup = RockEdging::kPropGroup;
-  static constexpr int kPropRockBorder = RockEdging::kPropBorder;
-  static constexpr int kPropRockMaterial = RockEdging::kPropMaterial;  // 38 to 44
-  static constexpr int kPropRockDivider = RockEdging::kPropDivider;
-  static constexpr int kPropRockSize = RockEdging::kPropSize;
-  static constexpr int kPropRockSmooth = RockEdging::kPropSmooth;
-  static constexpr int kPropEditBorder = RockEdging::kPropEditBorder;
+  // Property ids (the title's and the rock border's are the bed's).
   static constexpr int kPropDepth = 49;
   static constexpr int kPropWaterLevel = 50;
   static constexpr int kPropRipples = 51;
@@ -96,20 +82,9 @@ class Pond : public Region {
   static constexpr int kPropImprovedWater = 53;
   static constexpr int kPropVolume = 54;
 
-  // Outline point parameter 0: rocks along the edge that starts there.
-  static constexpr int kParamRocks = RockEdging::kParamRocks;
   // The edit mode of the per-edge rock-border tool.
   static constexpr int kEditRockBorder = 4;
 
-  static constexpr const char* kFillTexture = "data\\retwall\\stone188.jpg";
-  static constexpr const char* kFillFolders =
-      "#material,data\\region\\,data\\retwall\\,data\\washes\\,data\\hatch\\";
-  static constexpr const char* kRockTexture = RockEdging::kTexture;
-  static constexpr const char* kRockFolders = RockEdging::kFolders;
-  static constexpr uint32_t kFillMaterialFlags = 248;
-  static constexpr uint32_t kRockMaterialOptions = RockEdging::kMaterialOptions;
-
-  static constexpr float kDefaultDepth = 24.0f;
   static constexpr float kDefaultRockSize = 18.0f;
   static constexpr float kDefaultWaterLevel = 100.0f;
   // The water grid: one column or row per 4 units, 16 to 180 of them while
@@ -124,13 +99,8 @@ class Pond : public Region {
 
   Pond(int id, uint32_t serial);
   ~Pond() override;
-  Pond(const Pond&) = delete;
-  Pond& operator=(const Pond&) = delete;
 
   int GetClassId() const override { return kClassId; }
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override {
-    return PanelRequest::ForSelection(kClassId, selection);
-  }
 
   // ---- Set-up.
 
@@ -155,11 +125,6 @@ class Pond : public Region {
   // The pond's own properties.
   static const PropTable<Pond>& Props();
 
-  // The update priority is fixed: ponds sculpt the terrain after the
-  // ordinary regions and the streams.
-  uint32_t GetUpdatePriority() const override { return kUpdatePriority; }
-  void SetUpdatePriority(uint32_t) override {}
-
   // ---- Rebuild and the per-frame step.
 
   // The region's rebuild, then (unless inside an update) the rocks, the
@@ -167,7 +132,7 @@ class Pond : public Region {
   void Rebuild(int kind) override;
   // The region's bounds grown by the rock size on all six sides.
   void UpdateBounds() override;
-  // A pending region rebuild, then the water's wave step.
+  // The bed's step, then the fish's.
   void Update() override;
   // A pond builds no border band of the region's.
   void ClearTransientFlags() override;
@@ -176,12 +141,10 @@ class Pond : public Region {
   // The walkthrough's fish: made anew at its start (the old ones go
   // first), dropped with the waves' rest at its end.
   void OnLivewalkStart() override;
-  // The waves come to rest when the walkthrough ends.
+  // The fish go, and the waves come to rest, when the walkthrough ends.
   void OnLivewalkEnd() override;
   PondFish* GetFish() const { return fish_.get(); }
 
-  // Lays the rocks along the flagged edges (the model emptied first).
-  void BuildRocks();
   // Builds the water grid and surface (none below 1 percent) with its
   // level.
   void BuildWater();
@@ -192,21 +155,10 @@ class Pond : public Region {
   // into off-screen pictures outside the walkthrough, and not when (almost)
   // fully transparent.
   void DrawAfterTerrain(RenderContext& context) override;
-  // The rocks' ids and shadows.
-  void DrawIds(IdBuffer& buffer) override;
-  void DrawShadow(RenderContext& context) override;
-  void AddToLightmap(LMapMgr& builder) override;
   void ClearLightmaps() override;
-  // The rock material on the rock meshes (the only meshes drawn through the
-  // pond).
-  void BindPartMaterial(ShaderState* state, const RenderMaterial* material) override;
   // Water picks: the rocks (kind 8), then the water surface under the ray
   // (hit kind 5); everything else the region's pick.
   void HitTest(PickContext& context) override;
-  // Area, perimeter and volume under "Water Features"; the rock border's
-  // length and volume when rocks were laid.
-  void AddToMaterialsList() override;
-  void CollectResources(std::vector<Resource*>& list) override;
   // The walkthrough snapshot: the outline's solid (GetPlanOutline), which
   // lives until the pond's next rebuild.
   void CollectAllResources(LWScene& record) override;
@@ -218,31 +170,17 @@ class Pond : public Region {
   // The wave height of the cell under the point; 0 without water or off
   // the grid.
   float GetWaterCellValue(const Point3& point) const;
-  Water* GetWater() const { return water_.Get(); }
-  // The grid the last water surface was made from.
-  const NaturalWaterGrid& GetWaterGrid() const { return waterGrid_; }
 
   // ---- Values.
 
-  float GetDepth() const { return -GetTopologyHeight(); }
   float GetWaterLevelPercent() const { return waterLevelPercent_; }
   float GetWaterLevel() const { return waterLevel_; }
   float GetLowestGround() const { return lowestGround_; }
   float GetRimLevel() const { return rimLevel_; }
   float GetWaterTransparency() const { return waterTransparency_; }
-  bool GetRockBorder() const { return rocks_.GetBorder(); }
-  float GetRockSize() const { return rocks_.GetSize(); }
-  bool GetRockSmooth() const { return rocks_.GetSmooth(); }
   bool GetAddRipples() const { return addRipples_; }
   bool GetNightGlow() const { return nightGlow_; }
   bool GetImprovedWater() const { return improvedWater_; }
-  const ObjectMaterial& GetRockMaterial() const { return rocks_.GetMaterial(); }
-  float GetRockBorderLength() const { return rocks_.GetLength(); }
-  float GetRockVolume() const { return rocks_.GetVolume(); }
-  Model* GetRockModel() const { return rocks_.GetModel(); }
-  // The pond's volume as the panel and the materials list give it: depth x
-  // area x 0.75.
-  float Volume() const;
 
   // The class-wide water transparency, percent (0 to 90), read once from
   // the options.
@@ -263,10 +201,6 @@ class Pond : public Region {
   // and works out where the water shows.
   void ApplyWaterLevel(NaturalWaterGrid& grid);
 
-  // Declared before the water so that the water goes first.
-  RockEdging rocks_{kDefaultRockSize};
-  NaturalWaterHandle water_;
-  NaturalWaterGrid waterGrid_;
   float waterLevel_ = 0.0f;
   float lowestGround_ = 0.0f;
   float rimLevel_ = 0.0f;

@@ -26,11 +26,11 @@
 namespace {
 
 constexpr float kNoRim = 9999999.0f;
+// The vertical pick that looks for a stream over a rim point starts and
+// ends this far up and down.
 constexpr float kPickReach = 3600.0f;
 // A pick meets the water when it crosses the level at or after its start.
 constexpr float kPickStartTolerance = -0.00001f;
-// The water is not drawn at all from this transparency on.
-constexpr float kHiddenTransparency = 99.0f;
 // The shore fade: blur passes over the vertices with at least this alpha.
 constexpr int kShoreBlurPasses = 8;
 constexpr int kShoreBlurThreshold = 2;
@@ -152,8 +152,7 @@ void Pond::UpdateBounds() {
 }
 
 void Pond::Update() {
-  Region::Update();
-  water_.Update();
+  WaterBed::Update();
   if (fish_) fish_->Update();
 }
 
@@ -174,12 +173,8 @@ void Pond::OnLivewalkStart() {
 
 void Pond::OnLivewalkEnd() {
   fish_.reset();
-  water_.ResetWaves();
+  WaterBed::OnLivewalkEnd();
 }
-
-// ---- Rocks.
-
-void Pond::BuildRocks() { rocks_.Build(this, GetOutline(), RockEdging::EdgeFlags(*GetShape())); }
 
 // ---- Water.
 
@@ -309,35 +304,13 @@ float Pond::GetWaterCellValue(const Point3& point) const {
 // ---- Drawing.
 
 void Pond::DrawAfterTerrain(RenderContext& context) {
-  ObjectRenderer* renderer = GetObjectRenderer();
-  if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
-  rocks_.Draw(context);
-  // The water shows in the perspective view and over the pond's bed in the
-  // plan views (the plan and the top-down view), where the pond reads as
-  // water, not as its bed.
-  const int view = renderer->GetViewKind(context);
-  if (view != kObjectViewPerspective && view != kObjectViewPlan && view != kObjectViewTopDown)
-    return;
+  if (!DrawRocksInView(context)) return;
   // Pictures and prints show the water only from the walkthrough.
   if (GetSceneRenderer().IsOffscreen(context) && !Walkthrough()) return;
-  if (!water_.LiveMaker()) return;
-  if (!(waterTransparency_ < kHiddenTransparency)) return;
-  water_.Draw(context, 1.0f - waterTransparency_ * 0.01f);
+  DrawWater(context, waterTransparency_);
 }
-
-void Pond::DrawIds(IdBuffer& buffer) { rocks_.DrawIds(GetObjectRenderer(), buffer); }
-
-void Pond::DrawShadow(RenderContext& context) { rocks_.DrawShadow(context); }
-
-void Pond::AddToLightmap(LMapMgr& builder) { rocks_.AddToLightmap(builder); }
 
 void Pond::ClearLightmaps() { rocks_.ClearLightmaps(); }
-
-void Pond::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
-  rocks_.BindPartMaterial(state, material);
-}
-
-void Pond::CollectResources(std::vector<Resource*>& list) { rocks_.CollectResources(list); }
 
 // ---- Picking.
 
@@ -347,16 +320,8 @@ void Pond::HitTest(PickContext& context) {
     Region::HitTest(context);
     return;
   }
-  if (!context.Accepts(this)) return;
-  const BoundingBox bounds = GetBounds();
-  if (!bounds.IsValid()) return;
-  BoundingBox box = bounds;
-  box.min.y = -kPickReach;
-  box.max.y = kPickReach;
-  if (!IntersectRayBox(box, context.origin, context.direction, context.range)) return;
-  if (context.viewKind == kRockPickKind && rocks_.Pick(context, *this)) {
-    context.ReportObject(this);
-  }
+  if (!RayMeetsBed(context)) return;
+  if (context.viewKind == kRockPickKind) PickRocks(context);
   // The pick segment against the water's plane.
   const float rise = context.end.y - context.origin.y;
   if (std::fabs(rise) < 1e-12f) return;

@@ -36,12 +36,6 @@ constexpr int kWidthId = 6425;           // "Width"
 constexpr int kEditBorderId = 9320;      // "Edit Border<#5>"
 constexpr const char* kFillName = "Stream Fill";
 
-// The pick box reaches this far up and down.
-constexpr float kPickReach = 3600.0f;
-// The water's volume is taken as three quarters of depth × area.
-constexpr float kVolumeFactor = 0.75f;
-constexpr float kHiddenTransparency = 99.0f;
-
 float gWaterTransparency = 0.0f;
 
 using waterbed::Text;
@@ -56,9 +50,9 @@ float ClampedWaterLevel(float level) { return std::clamp(level, 0.0f, 100.0f); }
 
 // ---- Construction.
 
-Stream::Stream(int id, uint32_t serial) : Region(id, serial) {
+Stream::Stream(int id, uint32_t serial)
+    : WaterBed(id, serial, kUpdatePriority, kDefaultRockSize) {
   (void)WaterTransparency();
-  Region::SetUpdatePriority(kUpdatePriority);
   GetMaterial().Init(Region::kPropMaterial, QString::fromLatin1(kFillTexture),
                      QString::fromLatin1(kFillFolders), Text(kMaterialLabelId),
                      QString::fromLatin1(kFillName), kClassId, kFillMaterialFlags);
@@ -66,7 +60,6 @@ Stream::Stream(int id, uint32_t serial) : Region(id, serial) {
   rocks_.Init(kClassId);
 }
 
-// The water goes first, then the rocks' model (the members do it).
 Stream::~Stream() = default;
 
 float Stream::WaterTransparency() {
@@ -273,50 +266,16 @@ void Stream::Rebuild(int kind) {
   BuildWater();
 }
 
-void Stream::Update() {
-  Region::Update();
-  water_.Update();
-}
-
 void Stream::CreateEffects() { Rebuild(kRebuildEdit); }
-
-void Stream::OnLivewalkEnd() { water_.ResetWaves(); }
-
-void Stream::BuildRocks() {
-  rocks_.Build(this, GetOutline(), RockEdging::EdgeFlags(*GetShape()));
-}
 
 // ---- Drawing.
 
 void Stream::DrawAfterTerrain(RenderContext& context) {
-  ObjectRenderer* renderer = GetObjectRenderer();
-  if (!renderer || !renderer->IsBoxVisible(context, GetBounds())) return;
-  rocks_.Draw(context);
-  // The water shows in the perspective view and over the stream's bed in
-  // the plan views (the plan and the top-down view), where the stream reads
-  // as water, not as its bed.
-  const int view = renderer->GetViewKind(context);
-  if (view != kObjectViewPerspective && view != kObjectViewPlan && view != kObjectViewTopDown)
-    return;
+  if (!DrawRocksInView(context)) return;
   const bool walkthrough = GetAppServices()->IsWalkthroughRunning();
   if (GetSceneEnvironment().IsDeviceOffscreen() && !walkthrough) return;
-  if (!water_.LiveMaker()) return;
-  const float transparency = WaterTransparency();
-  if (!(transparency < kHiddenTransparency)) return;
-  water_.Draw(context, 1.0f - transparency * 0.01f);
+  DrawWater(context, WaterTransparency());
 }
-
-void Stream::DrawIds(IdBuffer& buffer) { rocks_.DrawIds(GetObjectRenderer(), buffer); }
-
-void Stream::DrawShadow(RenderContext& context) { rocks_.DrawShadow(context); }
-
-void Stream::AddToLightmap(LMapMgr& builder) { rocks_.AddToLightmap(builder); }
-
-void Stream::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
-  rocks_.BindPartMaterial(state, material);
-}
-
-void Stream::CollectResources(std::vector<Resource*>& list) { rocks_.CollectResources(list); }
 
 // ---- Picking.
 
@@ -325,16 +284,9 @@ void Stream::HitTest(PickContext& context) {
     Region::HitTest(context);
     return;
   }
-  if (!context.Accepts(this)) return;
+  if (!RayMeetsBed(context)) return;
+  if (context.viewKind == 8 || context.viewKind == 1) PickRocks(context);
   const BoundingBox bounds = GetBounds();
-  if (!bounds.IsValid()) return;
-  BoundingBox box = bounds;
-  box.min.y = -kPickReach;
-  box.max.y = kPickReach;
-  if (!IntersectRayBox(box, context.origin, context.direction, context.range)) return;
-  if ((context.viewKind == 8 || context.viewKind == 1) && rocks_.Pick(context, *this)) {
-    context.ReportObject(this);
-  }
   // The ground under the ray (or the plane y = 0): the water cell above it.
   Point3 ground;
   Point3 normal;
@@ -346,18 +298,6 @@ void Stream::HitTest(PickContext& context) {
   const Point3 hit(ground.x, water_.LiveMaker()->CellHeightAt(*water_.Get(), cell), ground.z);
   context.ReportHit(this, hit, Point3(0.0f, 1.0f, 0.0f), Point3::Distance(context.origin, hit), -1,
                     PickContext::kWaterKind);
-}
-
-// ---- Materials list.
-
-void Stream::AddToMaterialsList() {
-  Scene* scene = GetScene();
-  if (!scene) return;
-  const float area = OutlineArea();
-  AddWaterFeatureToMaterialsList(*scene, ClassNameOf(kClassId),
-                                 GetMaterial().GetMainMaterial().GetTextureName(), area,
-                                 GetShape()->outline.length, GetDepth() * area * kVolumeFactor);
-  rocks_.AddToMaterialsList(*scene);
 }
 
 // ---- Creator.
