@@ -12,6 +12,7 @@
 #include "geometry/curve.h"
 #include "geometry/planoutline.h"
 #include "geometry/polyline.h"
+#include "objects/builders/insetaccents.h"
 #include "objects/paving/accent.h"
 #include "objects/terrain/retwall.h"
 #include "objects/terrain/terrain.h"
@@ -23,8 +24,6 @@ namespace {
 
 // How far the bounds reach beyond the outline on each side.
 constexpr float kBoundsMargin = 2.0f;
-// The vertical reach of the solids the accents are clipped to.
-constexpr float kAccentSolidHeight = 1800.0f;
 // Seamless coping is laid in short pieces that read as one.
 constexpr float kSeamlessWidth = 2.0f;
 
@@ -176,13 +175,7 @@ void PoolDecking::Untrim() {
 
 void PoolDecking::OnNotify(Control* sender, int code, void* data, int size) {
   Object::OnNotify(sender, code, data, size);
-  if (code != AccentObject::ChangeCode() || !data || size != 4) return;
-  auto* object = static_cast<Object*>(data);
-  if (object == this || !object->IsKindOf(kClassAccentObject)) return;
-  const auto* accent = static_cast<const AccentObject*>(object);
-  const bool applied =
-      std::find(accents_.begin(), accents_.end(), accent->GetRef()) != accents_.end();
-  if (applied || (!accent->IsHidden() && accent->CanRestOn(bounds_))) retrimPending_ = true;
+  if (AccentChangeConcerns(*this, code, data, size, accents_, bounds_)) retrimPending_ = true;
 }
 
 void PoolDecking::ClearTransientFlags() {
@@ -192,32 +185,6 @@ void PoolDecking::ClearTransientFlags() {
 
 void PoolDecking::ApplyAccentTrim() {
   retrimPending_ = false;
-  PoolDeckingBodyMaker* maker = body_.Live();
-  if (!maker || !maker->HasTopPart(*body_.GetModel())) return;
-  Model& model = *body_.GetModel();
-  if (!accents_.empty()) {
-    accents_.clear();
-    maker->RestoreTop(model);
-  }
-  if (accentSolids_.empty()) {
-    // Every curve as a solid: the outer boundary keeps what lies inside
-    // it, a hole what lies outside it.
-    for (size_t c = 0; c < lastPaths_.size(); ++c) {
-      std::vector<Point3> loop = lastPaths_[c];
-      if (loop.size() < 3) continue;
-      if (!IsPolygonFacingUp(loop)) ReversePoints(loop);
-      PlanOutline solid;
-      if (solid.Build(loop, -kAccentSolidHeight, kAccentSolidHeight,
-                      c == 0 ? PlanOutline::kKeepInside : PlanOutline::kKeepOutside))
-        accentSolids_.push_back(std::move(solid));
-      else if (c == 0)
-        return;  // no outer boundary to lay accents in
-    }
-  }
-  AttachedMeshGatherer* gatherer = GetAttachedMeshGatherer();
-  if (!gatherer || accentSolids_.empty()) return;
-  std::vector<const PlanOutline*> solids;
-  for (const PlanOutline& solid : accentSolids_) solids.push_back(&solid);
-  gatherer->GatherIntoPart(*this, model, QStringLiteral("top"), solids, bounds_, topHeight_,
-                           accents_);
+  RegatherInsetAccents(*this, body_, lastPaths_, true, accentSolids_, bounds_, topHeight_,
+                       accents_);
 }
