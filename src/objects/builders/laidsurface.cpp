@@ -1,5 +1,6 @@
 #include "objects/builders/laidsurface.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/panelrequest.h"
@@ -9,6 +10,7 @@
 #include "geometry/matrix4.h"
 #include "geometry/pickcontext.h"
 #include "geometry/plane.h"
+#include "geometry/polyline.h"
 #include "geometry/queries.h"
 #include "geometry/shape.h"
 #include "platform/cformat.h"
@@ -118,4 +120,43 @@ bool LaidSlab::PickSlab(Object& owner, PickContext& context, const BoundingBox& 
     return false;
   }
   return true;
+}
+
+void LaidSlab::FlattenOutline(const Shape& outline, float top, int flagParam, int cornerParam,
+                              bool sharpOnly, std::vector<std::vector<Point3>>& paths,
+                              std::vector<std::vector<uint8_t>>& flags,
+                              std::vector<std::vector<uint8_t>>& corners) {
+  for (size_t c = 0; c < outline.curves.size(); ++c) {
+    const Curve& curve = *outline.curves[c];
+    std::vector<Point3> points;
+    std::vector<CurveSampleInfo> infos;
+    curve.Flatten(points, false, &infos);
+    outline.xform.TransformPoints(points.data(), static_cast<int>(points.size()));
+    infos.resize(points.size());
+    std::vector<uint8_t> laid(points.size(), 0);
+    std::vector<uint8_t> kinds(points.size(), 0);
+    for (size_t i = 0; i < points.size(); ++i) {
+      const int32_t index = infos[i].tag;
+      if (index < 0 || static_cast<size_t>(index) >= curve.points.size()) continue;
+      const CurvePoint& source = curve.points[static_cast<size_t>(index)];
+      laid[i] = source.params[flagParam] > 0.0f ? 1 : 0;
+      const int32_t kind = infos[i].kind;
+      if (infos[i].t != 0.0f || (sharpOnly && kind != kPointLine && kind != kPointBezierCorner))
+        continue;
+      const float param = source.params[cornerParam];
+      const int corner = std::isfinite(param) ? static_cast<int>(param) : 0;
+      kinds[i] = static_cast<uint8_t>(corner <= 0 ? LaidSurface::kCornerMiter : std::min(corner, 3));
+    }
+    for (Point3& p : points) p.y = top;
+    const bool wantUp = c == 0;
+    if (points.size() >= 3 && IsPolygonFacingUp(points) != wantUp) {
+      std::reverse(points.begin(), points.end());
+      std::reverse(laid.begin(), laid.end());
+      std::reverse(kinds.begin(), kinds.end());
+      std::rotate(laid.begin(), laid.begin() + 1, laid.end());
+    }
+    paths.push_back(std::move(points));
+    flags.push_back(std::move(laid));
+    corners.push_back(std::move(kinds));
+  }
 }

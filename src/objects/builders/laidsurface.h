@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/creator.h"
 #include "core/object.h"
@@ -163,6 +164,18 @@ class LaidSlab {
   // picked next.
   static bool PickSlab(Object& owner, PickContext& context, const BoundingBox& bounds,
                        const Shape& outline, float top);
+
+  // The outline's curves flattened for the coping builder, each point at
+  // the top height: per point a flag byte (1 where the segment that starts
+  // there is laid: parameter flagParam above 0) and a corner byte (the
+  // corner kind of parameter cornerParam at a control point, 0 elsewhere;
+  // with sharpOnly only at a Line or Bezier Corner point). The outer
+  // boundary faces up, the holes down: a turned loop's flags are rotated
+  // so that each again belongs to the segment starting at its point.
+  static void FlattenOutline(const Shape& outline, float top, int flagParam, int cornerParam,
+                             bool sharpOnly, std::vector<std::vector<Point3>>& paths,
+                             std::vector<std::vector<uint8_t>>& flags,
+                             std::vector<std::vector<uint8_t>>& corners);
 
   template <class T>
   struct Rows {

@@ -15,6 +15,9 @@
 #include "objects/paving/pavingprops.h"
 #include "objects/water/waterprops.h"
 
+static_assert(LaidSurface::kCopingNone == water::kCopingNone &&
+              LaidSurface::kCopingRoughCut == water::kCopingRoughCut);
+
 template <class T>
 constexpr water::TileIds PoolEdgeTileIds() {
   return {T::kPropTileGroup, T::kPropAddTile, T::kPropTileMaterial, T::kPropSingleTile,

@@ -143,40 +143,8 @@ PatioBuild Patio::MakeBuild() const {
   // Seamless borders are laid in short pieces that read as one.
   build.seamless = copingType_ == kCopingSeamless;
   build.copingLength = build.seamless ? 2.0f : copingLength_;
-  for (size_t c = 0; c < outline_->curves.size(); ++c) {
-    const Curve& curve = *outline_->curves[c];
-    std::vector<Point3> points;
-    std::vector<CurveSampleInfo> infos;
-    curve.Flatten(points, false, &infos);
-    outline_->xform.TransformPoints(points.data(), static_cast<int>(points.size()));
-    infos.resize(points.size());
-    std::vector<uint8_t> flags(points.size(), 0);
-    std::vector<uint8_t> corners(points.size(), 0);
-    for (size_t i = 0; i < points.size(); ++i) {
-      const int32_t index = infos[i].tag;
-      if (index < 0 || static_cast<size_t>(index) >= curve.points.size()) continue;
-      const CurvePoint& source = curve.points[static_cast<size_t>(index)];
-      flags[i] = source.params[kParamBorder] > 0.0f ? 1 : 0;
-      if (infos[i].t == 0.0f) {
-        const int kind = static_cast<int>(source.params[kParamCorner]);
-        corners[i] = static_cast<uint8_t>(kind == 0 ? kCornerMiter : std::clamp(kind, 1, 3));
-      }
-    }
-    for (Point3& p : points) p.y = top_;
-    // The outer boundary faces up, the holes down. A reversed loop's flags
-    // are rotated so that each again belongs to the segment starting at
-    // its point.
-    const bool wantUp = c == 0;
-    if (points.size() >= 3 && IsPolygonFacingUp(points) != wantUp) {
-      std::reverse(points.begin(), points.end());
-      std::reverse(flags.begin(), flags.end());
-      std::reverse(corners.begin(), corners.end());
-      std::rotate(flags.begin(), flags.begin() + 1, flags.end());
-    }
-    build.paths.push_back(std::move(points));
-    build.borderFlags.push_back(std::move(flags));
-    build.cornerKinds.push_back(std::move(corners));
-  }
+  FlattenOutline(*outline_, top_, kParamBorder, kParamCorner, false, build.paths,
+                 build.borderFlags, build.cornerKinds);
   return build;
 }
 

@@ -65,42 +65,8 @@ PoolDeckingBuild PoolDecking::MakeBuild() const {
   build.addTile = addTile_;
   build.tileSize = tileSize_;
   build.singleTile = singleTile_;
-  for (size_t c = 0; c < outline_->curves.size(); ++c) {
-    const Curve& curve = *outline_->curves[c];
-    std::vector<Point3> points;
-    std::vector<CurveSampleInfo> infos;
-    curve.Flatten(points, false, &infos);
-    outline_->xform.TransformPoints(points.data(), static_cast<int>(points.size()));
-    infos.resize(points.size());
-    std::vector<uint8_t> flags(points.size(), 0);
-    std::vector<uint8_t> corners(points.size(), 0);
-    for (size_t i = 0; i < points.size(); ++i) {
-      const int32_t index = infos[i].tag;
-      if (index < 0 || static_cast<size_t>(index) >= curve.points.size()) continue;
-      const CurvePoint& source = curve.points[static_cast<size_t>(index)];
-      flags[i] = source.params[kParamCoping] > 0.0f ? 1 : 0;
-      const int32_t kind = infos[i].kind;
-      if (infos[i].t == 0.0f && (kind == kPointLine || kind == kPointBezierCorner)) {
-        const float param = source.params[kParamCorner];
-        const int corner = std::isfinite(param) ? static_cast<int>(param) : 0;
-        corners[i] = static_cast<uint8_t>(corner <= 0 ? kCornerMiter : std::min(corner, 3));
-      }
-    }
-    for (Point3& p : points) p.y = topHeight_;
-    // The outer boundary faces up, the holes down. A reversed loop's flags
-    // are rotated so that each again belongs to the segment starting at
-    // its point.
-    const bool wantUp = c == 0;
-    if (points.size() >= 3 && IsPolygonFacingUp(points) != wantUp) {
-      ReversePoints(points);
-      std::reverse(corners.begin(), corners.end());
-      std::reverse(flags.begin(), flags.end());
-      std::rotate(flags.begin(), flags.begin() + 1, flags.end());
-    }
-    build.paths.push_back(std::move(points));
-    build.copingFlags.push_back(std::move(flags));
-    build.cornerMarks.push_back(std::move(corners));
-  }
+  FlattenOutline(*outline_, topHeight_, kParamCoping, kParamCorner, true, build.paths,
+                 build.copingFlags, build.cornerMarks);
   return build;
 }
 

@@ -19,9 +19,6 @@ using paving::ParsedFlag;
 
 constexpr int kDeckingNameId = 6503;  // "Pool Decking"
 
-static_assert(PoolDecking::kCopingNone == water::kCopingNone &&
-              PoolDecking::kCopingRoughCut == water::kCopingRoughCut);
-
 QString DeckingName() { return water::LoadedName(kDeckingNameId, QStringLiteral("Pool Decking")); }
 
 QString Kind() { return QStringLiteral("PoolDecking"); }

@@ -19,9 +19,6 @@ using paving::ParsedFlag;
 
 constexpr int kWallNameId = 6520;  // "Pool Wall"
 
-static_assert(PoolWall::kCopingNone == water::kCopingNone &&
-              PoolWall::kCopingRoughCut == water::kCopingRoughCut);
-
 QString WallName() { return water::LoadedName(kWallNameId, QStringLiteral("Pool Wall")); }
 
 QString Kind() { return QStringLiteral("PoolWall"); }

@@ -153,14 +153,10 @@ class RenderPatioBody final : public RenderModelBody<PatioBodyMaker> {
   std::map<const Model*, PlainTop> plainTops_;
 };
 
-RenderPatioBody& ThePatioBodyMaker() {
-  static RenderPatioBody maker;
-  return maker;
-}
-
 }  // namespace
 
 template <>
 PatioBodyMaker& RenderBodyMaker<PatioBodyMaker>() {
-  return ThePatioBodyMaker();
+  static RenderPatioBody maker;
+  return maker;
 }

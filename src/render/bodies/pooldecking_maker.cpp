@@ -216,14 +216,10 @@ class RenderPoolDeckingBody final : public RenderModelBody<PoolDeckingBodyMaker>
   std::map<const Model*, State> states_;
 };
 
-RenderPoolDeckingBody& ThePoolDeckingBodyMaker() {
-  static RenderPoolDeckingBody maker;
-  return maker;
-}
-
 }  // namespace
 
 template <>
 PoolDeckingBodyMaker& RenderBodyMaker<PoolDeckingBodyMaker>() {
-  return ThePoolDeckingBodyMaker();
+  static RenderPoolDeckingBody maker;
+  return maker;
 }
