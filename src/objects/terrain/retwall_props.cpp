@@ -212,20 +212,18 @@ void RetWall::SetProp(int propertyId, const QString& text, const BlobList* block
     if (!IsUpdating()) Rebuild(true);
     return;
   }
-  const PointEdit edit = SetPointText(*outline_, kPointTexts, propertyId, text, blocks);
-  if (edit == PointEdit::kUnchanged) return;
-  if (edit == PointEdit::kNone) {
-    switch (propertyId) {
-      case kPropClosed:
-        outline_->SetClosed(ParsedBool(text), false);
-        break;
-      case kPropCutTerrain:
-        SetCutTerrain(ParsedBool(text));
-        break;
-      default:
-        if (!Props().Set(*this, propertyId, text)) return;
-        break;
-    }
+  switch (propertyId) {
+    case kPropClosed:
+      outline_->SetClosed(ParsedBool(text), false);
+      break;
+    case kPropCutTerrain:
+      SetCutTerrain(ParsedBool(text));
+      break;
+    default:
+      if (!Props().Set(*this, propertyId, text) &&
+          SetPointText(*outline_, kPointTexts, propertyId, text, blocks) != PointEdit::kChanged)
+        return;
+      break;
   }
   Rebuild(true);
 }

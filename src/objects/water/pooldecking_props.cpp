@@ -113,29 +113,27 @@ void PoolDecking::SetProp(int propertyId, const QString& text, const BlobList* b
     if (!IsUpdating()) Rebuild();
     return;
   }
-  const PointEdit edit = SetPointText(*outline_, kPointTexts, propertyId, text, blocks);
-  if (edit == PointEdit::kUnchanged) return;
-  if (edit == PointEdit::kNone) {
-    switch (propertyId) {
-      case kPropCopingType:
-        // A kind the builder does not know would lay no coping profile.
-        copingType_ = water::ValidCopingType(water::ParsedInt(text));
-        break;
-      case kPropAutoTrim: {
-        const bool on = ParsedFlag(text);
-        if (on != autoTrim_) {
-          autoTrim_ = on;
-          // The draw order follows the render priority, which follows the
-          // trim setting.
-          Scene* scene = GetScene();
-          if (scene && scene->GetObjectList().Contains(this)) scene->GetObjectList().Reorder(this);
-        }
-        break;
+  switch (propertyId) {
+    case kPropCopingType:
+      // A kind the builder does not know would lay no coping profile.
+      copingType_ = water::ValidCopingType(water::ParsedInt(text));
+      break;
+    case kPropAutoTrim: {
+      const bool on = ParsedFlag(text);
+      if (on != autoTrim_) {
+        autoTrim_ = on;
+        // The draw order follows the render priority, which follows the
+        // trim setting.
+        Scene* scene = GetScene();
+        if (scene && scene->GetObjectList().Contains(this)) scene->GetObjectList().Reorder(this);
       }
-      default:
-        if (!Props().Set(*this, propertyId, text)) return;
-        break;
+      break;
     }
+    default:
+      if (!Props().Set(*this, propertyId, text) &&
+          SetPointText(*outline_, kPointTexts, propertyId, text, blocks) != PointEdit::kChanged)
+        return;
+      break;
   }
   Rebuild();
 }

@@ -113,25 +113,23 @@ void PoolWall::SetProp(int propertyId, const QString& text, const BlobList* bloc
     if (!IsUpdating()) Rebuild();
     return;
   }
-  const PointEdit edit = SetPointText(*outline_, kPointTexts, propertyId, text, blocks);
-  if (edit == PointEdit::kUnchanged) return;
-  if (edit == PointEdit::kNone) {
-    switch (propertyId) {
-      case kPropClosed:
-        outline_->SetClosed(ParsedFlag(text), false);
-        // A closed path faces up, as it is read back from the design file:
-        // otherwise the wall would change sides when the design is reopened.
-        if (!outline_->curves.empty() && outline_->keepOrientation)
-          outline_->curves[0]->SetOrientation(kFacingUp);
-        break;
-      case kPropCopingType:
-        // A kind the sweep does not know would build no coping profile.
-        copingType_ = water::ValidCopingType(water::ParsedInt(text));
-        break;
-      default:
-        if (!Props().Set(*this, propertyId, text)) return;
-        break;
-    }
+  switch (propertyId) {
+    case kPropClosed:
+      outline_->SetClosed(ParsedFlag(text), false);
+      // A closed path faces up, as it is read back from the design file:
+      // otherwise the wall would change sides when the design is reopened.
+      if (!outline_->curves.empty() && outline_->keepOrientation)
+        outline_->curves[0]->SetOrientation(kFacingUp);
+      break;
+    case kPropCopingType:
+      // A kind the sweep does not know would build no coping profile.
+      copingType_ = water::ValidCopingType(water::ParsedInt(text));
+      break;
+    default:
+      if (!Props().Set(*this, propertyId, text) &&
+          SetPointText(*outline_, kPointTexts, propertyId, text, blocks) != PointEdit::kChanged)
+        return;
+      break;
   }
   Rebuild();
 }
