@@ -25,6 +25,7 @@
 #include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/box.h"
+#include "util/edition.h"
 
 class RenderMaterial;
 class Shape;
@@ -104,6 +105,15 @@ class LaidSurface : public Object {
   };
   static void BindPart(int partId, ShaderState& state, const RenderMaterial& material,
                        const PartMaterials& materials);
+
+  // The add tool's options of class T: one list for each edition, as the
+  // photo edition numbers its blocks its own way. An empty one is still to
+  // be filled.
+  template <class T>
+  static PropRecordList& EditionList() {
+    static PropRecordList lists[2];
+    return lists[IsPhotoEdition() ? 1 : 0];
+  }
 
   // The rows of the fields every laid surface has.
   template <class T>

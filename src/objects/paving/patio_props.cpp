@@ -10,7 +10,6 @@
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
-#include "util/edition.h"
 
 namespace {
 
@@ -64,9 +63,7 @@ const PropTable<Patio>& Patio::Props() {
 }
 
 PropRecordList& Patio::ClassPropList() {
-  // One list for each edition: the photo edition numbers its blocks its own way.
-  static PropRecordList lists[2];
-  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
+  PropRecordList& list = EditionList<Patio>();
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassPatio;
   const QString folders = QString::fromLatin1(kFolders);

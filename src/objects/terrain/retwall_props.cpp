@@ -10,7 +10,6 @@
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
-#include "util/edition.h"
 
 namespace {
 
@@ -115,9 +114,7 @@ const PropTable<RetWall>& RetWall::Props() {
 }
 
 PropRecordList& RetWall::ClassPropList() {
-  // One list for each edition: the photo edition numbers its blocks its own way.
-  static PropRecordList lists[2];
-  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
+  PropRecordList& list = EditionList<RetWall>();
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassRetWall;
   list.Add(PropRecord(kPropTitle, Formatted(kAddFormatId), kUITitle, QString(), QString()));

@@ -9,7 +9,6 @@
 #include "objects/water/waterprops.h"
 #include "util/strings.h"
 #include "util/units.h"
-#include "util/edition.h"
 
 namespace {
 
@@ -64,9 +63,7 @@ const PropTable<PoolWall>& PoolWall::Props() {
 }
 
 PropRecordList& PoolWall::ClassPropList() {
-  // One list for each edition: the photo edition numbers its blocks its own way.
-  static PropRecordList lists[2];
-  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
+  PropRecordList& list = EditionList<PoolWall>();
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassPoolWall;
   list.Add(PropRecord(kPropTitle, paving::TitleText(true, WallName()), kUITitle, QString(),
