@@ -16,12 +16,22 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "core/creator.h"
 #include "core/object.h"
 #include "core/objectmaterial.h"
 #include "core/proptable.h"
+#include "core/sceneobjectlist.h"
+#include "geometry/box.h"
+#include "util/edition.h"
 
+class RenderMaterial;
 class Shape;
+class ShaderState;
+class ViewMaterial;
+struct PickContext;
 
 class LaidSurface : public Object {
  public:
@@ -34,8 +44,30 @@ class LaidSurface : public Object {
   };
   enum CornerKind : uint8_t { kCornerMiter = 1, kCornerSquareLeft = 2, kCornerSquareRight = 3 };
 
-  LaidSurface(int id, uint32_t serial, CopingKind coping)
-      : Object(id, serial), copingType_(static_cast<int32_t>(coping)) {}
+  // The part ids the coping builder and the wall sweeps give the body's
+  // meshes.
+  static constexpr int kCopingPart = 1;
+  static constexpr int kTilePart = 3;
+  static constexpr int kWallPart = 10;
+  static constexpr int kRoughCopingPart = 42;
+
+  // The outline starts empty.
+  LaidSurface(int id, uint32_t serial, CopingKind coping);
+  ~LaidSurface() override;
+
+  // The panel of the object's own kind.
+  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
+
+  BoundingBox GetBounds() const override { return bounds_; }
+  Shape* GetShape() const override { return outline_.get(); }
+  Matrix4 GetMatrix() const override;
+  // The centre of the bounds at the height of the elevation.
+  void GetAnchor(Point3& out) const override;
+  // A vertical move sets the elevation (with snapping, within 6 inches of
+  // 0 it becomes 0) and keeps the start matrix; any other move translates
+  // the start matrix by the offset.
+  void Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
+            bool snap) override;
 
   float GetElevation() const { return elevation_; }
   void SetElevation(float value) override { elevation_ = value; }
@@ -60,6 +92,27 @@ class LaidSurface : public Object {
   static int32_t LoadedCopingType(int64_t kind) {
     return kind >= kCopingNone && kind <= kCopingRoughCut ? static_cast<int32_t>(kind)
                                                           : static_cast<int32_t>(kCopingNone);
+  }
+
+  // The materials of the body's parts: the coping's (plain or rough cut),
+  // the tile band's and the wall's; a part without one of its own (and any
+  // other part) takes `other`, and none when that is not given either.
+  struct PartMaterials {
+    ViewMaterial* coping = nullptr;
+    ObjectMaterial* tile = nullptr;
+    ObjectMaterial* wall = nullptr;
+    ViewMaterial* other = nullptr;
+  };
+  static void BindPart(int partId, ShaderState& state, const RenderMaterial& material,
+                       const PartMaterials& materials);
+
+  // The add tool's options of class T: one list for each edition, as the
+  // photo edition numbers its blocks its own way. An empty one is still to
+  // be filled.
+  template <class T>
+  static PropRecordList& EditionList() {
+    static PropRecordList lists[2];
+    return lists[IsPhotoEdition() ? 1 : 0];
   }
 
   // The rows of the fields every laid surface has.
@@ -96,6 +149,9 @@ class LaidSurface : public Object {
   };
 
  protected:
+  // The drawn outline (or path) the object is laid along.
+  std::unique_ptr<Shape> outline_;
+  BoundingBox bounds_;
   float elevation_ = 0.0f;
   int32_t copingType_ = kCopingBullnose;
   float copingHeight_ = 2.0f;
@@ -110,6 +166,26 @@ class LaidSlab {
 
   float GetHeight() const { return height_; }
   float GetCopingLength() const { return copingLength_; }
+
+  // The slab's own pick, its top at `top`: nothing when the context does
+  // not take the owner or the ray misses the bounds. Perspective picks
+  // report the outline within 8 pixels; plan picks report a hit inside the
+  // closed outline at the top and end there. True when the model is to be
+  // picked next.
+  static bool PickSlab(Object& owner, PickContext& context, const BoundingBox& bounds,
+                       const Shape& outline, float top);
+
+  // The outline's curves flattened for the coping builder, each point at
+  // the top height: per point a flag byte (1 where the segment that starts
+  // there is laid: parameter flagParam above 0) and a corner byte (the
+  // corner kind of parameter cornerParam at a control point, 0 elsewhere;
+  // with sharpOnly only at a Line or Bezier Corner point). The outer
+  // boundary faces up, the holes down: a turned loop's flags are rotated
+  // so that each again belongs to the segment starting at its point.
+  static void FlattenOutline(const Shape& outline, float top, int flagParam, int cornerParam,
+                             bool sharpOnly, std::vector<std::vector<Point3>>& paths,
+                             std::vector<std::vector<uint8_t>>& flags,
+                             std::vector<std::vector<uint8_t>>& corners);
 
   template <class T>
   struct Rows {
@@ -133,9 +209,26 @@ class LaidSlab {
 };
 
 // The tile band under the coping of the pool decking and the pool wall:
-// on or off, its material, one tile or a pattern, the tile's size.
+// on or off, its material, one tile or a pattern, the tile's size. The
+// coping over it is the pool's own, with the pool's default texture.
 class LaidTile {
  public:
+  static constexpr const char* kCopingTexture = "data\\pool\\coping\\Rust.jpg";
+  static constexpr const char* kTileTexture = "data\\pool\\tile\\Tile692.jpg";
+  static constexpr const char* kCopingFolders =
+      "#material,data\\pool\\tile\\,data\\pool\\coping\\,data\\retwall\\,data\\region\\,"
+      "data\\washes\\,data\\hatch\\";
+  static constexpr const char* kTileFolders = "#material,data\\pool\\tile\\";
+  // The coping's panel shows its view options; the tile's hides its
+  // offset, shininess and bump records.
+  static constexpr uint32_t kCopingOptionFlags = 248;
+  static constexpr uint32_t kTileHideFlags = 7;
+
+  // The coping and tile materials of an object of the class `context`
+  // (the pool's too).
+  static void InitPoolEdge(ViewMaterial& coping, int copingId, ObjectMaterial& tile, int tileId,
+                           intptr_t context);
+
   bool GetAddTile() const { return addTile_; }
   float GetTileSize() const { return tileSize_; }
   bool GetSingleTile() const { return singleTile_; }
@@ -196,4 +289,13 @@ class LaidWall {
  protected:
   float width_;
   bool switchSides_ = false;
+};
+
+// The creator of a laid surface's class: its add tool's options are
+// registered at every start-up pass, so that a store cleared in between
+// gets the list again; the list itself is built once.
+template <class T>
+class LaidCreator : public ClassCreator<T> {
+ public:
+  void BuildPropList() override { RegisterDefaultProps(T::kClassId, &T::ClassPropList()); }
 };

@@ -14,6 +14,7 @@
 #include "geometry/plane.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
+#include "objects/builders/insetaccents.h"
 #include "objects/paving/accent.h"
 #include "objects/paving/patiobody.h"
 #include "objects/paving/pavingprops.h"
@@ -25,15 +26,12 @@
 namespace {
 
 constexpr int kSurfaceOwnHeight = 0;
-// The vertical reach of the solids accents are clipped to.
-constexpr float kPatioSolidHeight = 1800.0f;
 
 }  // namespace
 
 Patio::Patio(int id, uint32_t serial)
     : LaidSurface(id, serial, kCopingFlat),
       LaidSlab(10.0f),
-      outline_(std::make_unique<Shape>(0)),
       modelNumber_(GetAppServices()->NextRunningNumber()) {
   const QString folders = QString::fromLatin1(kFolders);
   const QString label = QStringLiteral("Material");
@@ -145,40 +143,8 @@ PatioBuild Patio::MakeBuild() const {
   // Seamless borders are laid in short pieces that read as one.
   build.seamless = copingType_ == kCopingSeamless;
   build.copingLength = build.seamless ? 2.0f : copingLength_;
-  for (size_t c = 0; c < outline_->curves.size(); ++c) {
-    const Curve& curve = *outline_->curves[c];
-    std::vector<Point3> points;
-    std::vector<CurveSampleInfo> infos;
-    curve.Flatten(points, false, &infos);
-    outline_->xform.TransformPoints(points.data(), static_cast<int>(points.size()));
-    infos.resize(points.size());
-    std::vector<uint8_t> flags(points.size(), 0);
-    std::vector<uint8_t> corners(points.size(), 0);
-    for (size_t i = 0; i < points.size(); ++i) {
-      const int32_t index = infos[i].tag;
-      if (index < 0 || static_cast<size_t>(index) >= curve.points.size()) continue;
-      const CurvePoint& source = curve.points[static_cast<size_t>(index)];
-      flags[i] = source.params[kParamBorder] > 0.0f ? 1 : 0;
-      if (infos[i].t == 0.0f) {
-        const int kind = static_cast<int>(source.params[kParamCorner]);
-        corners[i] = static_cast<uint8_t>(kind == 0 ? kCornerMiter : std::clamp(kind, 1, 3));
-      }
-    }
-    for (Point3& p : points) p.y = top_;
-    // The outer boundary faces up, the holes down. A reversed loop's flags
-    // are rotated so that each again belongs to the segment starting at
-    // its point.
-    const bool wantUp = c == 0;
-    if (points.size() >= 3 && IsPolygonFacingUp(points) != wantUp) {
-      std::reverse(points.begin(), points.end());
-      std::reverse(flags.begin(), flags.end());
-      std::reverse(corners.begin(), corners.end());
-      std::rotate(flags.begin(), flags.begin() + 1, flags.end());
-    }
-    build.paths.push_back(std::move(points));
-    build.borderFlags.push_back(std::move(flags));
-    build.cornerKinds.push_back(std::move(corners));
-  }
+  FlattenOutline(*outline_, top_, kParamBorder, kParamCorner, false, build.paths,
+                 build.borderFlags, build.cornerKinds);
   return build;
 }
 
@@ -200,11 +166,7 @@ void Patio::UpdateBounds() {
 
 void Patio::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
   if (!state || !material || !body_.Live()) return;
-  const int id = body_.PartIdOf(*material);
-  if (id == kBorderPart || id == kRoughBorderPart)
-    border_.Apply(*state, *material);
-  else
-    paving_.Apply(*state, *material);
+  BindPart(body_.PartIdOf(*material), *state, *material, {.coping = &border_, .other = &paving_});
 }
 
 void Patio::DrawOnTerrain(RenderContext& context, bool) { DrawModel(context); }
@@ -227,30 +189,7 @@ void Patio::AddToRenderBatch(RenderBatch& batch) {
 }
 
 void Patio::HitTest(PickContext& context) {
-  if (!context.Accepts(this)) return;
-  if (bounds_.min.x > bounds_.max.x) return;
-  if (!IntersectRayBox(bounds_, context.origin, context.direction, context.range)) return;
-  const Point3 up(0.0f, 1.0f, 0.0f);
-  if (context.viewKind == 1) {
-    Point3 onOutline;
-    int segment = 0;
-    // Within 8 pixels on screen.
-    const float distance = outline_->outline.PickDistance(context, onOutline, segment, 64.0f);
-    if (distance < kFarValue) context.ReportHit(this, onOutline, up, distance, 0, 0);
-  }
-  if (context.IsPlanKind() && context.viewKind != 8) {
-    Plane plane;
-    plane.b = 1.0f;
-    plane.d = -top_;
-    Point3 hit;
-    if (IntersectSegmentPlane(context.origin, context.end, plane, &hit) &&
-        outline_->outline.closed && outline_->outline.ContainsPoint(hit)) {
-      const Point3 at(hit.x, top_, hit.z);
-      context.ReportHit(this, at, up, (at - context.origin).Length(), -1, 0);
-    }
-    return;
-  }
-  body_.Pick(context, *this);
+  if (PickSlab(*this, context, bounds_, *outline_, top_)) body_.Pick(context, *this);
 }
 
 bool Patio::GetScreenRect(ScreenRect& out, int) {
@@ -296,13 +235,7 @@ void Patio::AddToMaterialsList() {
 
 void Patio::OnNotify(Control* sender, int code, void* data, int size) {
   Object::OnNotify(sender, code, data, size);
-  if (code != AccentObject::ChangeCode() || !data || size != 4) return;
-  auto* object = static_cast<Object*>(data);
-  if (object == this || !object->IsKindOf(kClassAccentObject)) return;
-  const auto* accent = static_cast<const AccentObject*>(object);
-  const bool inset =
-      std::find(accents_.begin(), accents_.end(), accent->GetRef()) != accents_.end();
-  if (inset || (!accent->IsHidden() && accent->CanRestOn(bounds_))) regather_ = true;
+  if (AccentChangeConcerns(*this, code, data, size, accents_, bounds_)) regather_ = true;
 }
 
 void Patio::ClearTransientFlags() {
@@ -312,32 +245,7 @@ void Patio::ClearTransientFlags() {
 
 void Patio::RegatherAccents() {
   regather_ = false;
-  PatioBodyMaker* maker = body_.Live();
-  if (!maker || !maker->HasTopPart(*body_.GetModel())) return;
-  Model& model = *body_.GetModel();
-  if (!accents_.empty()) {
-    accents_.clear();
-    maker->RestoreTop(model);
-  }
-  if (solids_.empty()) {
-    // Every curve as a solid that faces up: the outer boundary keeps what
-    // lies inside it, a hole what lies outside it.
-    for (size_t c = 0; c < lastBuild_.paths.size(); ++c) {
-      std::vector<Point3> loop = lastBuild_.paths[c];
-      if (!IsPolygonFacingUp(loop)) ReversePoints(loop);
-      PlanOutline solid;
-      if (solid.Build(loop, -kPatioSolidHeight, kPatioSolidHeight,
-                      c == 0 ? PlanOutline::kKeepInside : PlanOutline::kKeepOutside))
-        solids_.push_back(std::move(solid));
-      else if (c == 0)
-        return;  // no outer boundary to lay accents in
-    }
-  }
-  AttachedMeshGatherer* gatherer = GetAttachedMeshGatherer();
-  if (!gatherer || solids_.empty()) return;
-  std::vector<const PlanOutline*> solids;
-  for (const PlanOutline& solid : solids_) solids.push_back(&solid);
-  gatherer->GatherIntoPart(*this, model, QStringLiteral("top"), solids, bounds_, top_, accents_);
+  RegatherInsetAccents(*this, body_, lastBuild_.paths, false, solids_, bounds_, top_, accents_);
 }
 
 // ---- Object operations.
@@ -347,21 +255,9 @@ void Patio::Update() {
   if (HasFlags(kObjectTerrainChanged)) Rebuild();
 }
 
-Matrix4 Patio::GetMatrix() const { return outline_->xform; }
-
 void Patio::SetMatrix(const Matrix4& matrix) {
   outline_->xform = matrix;
   Rebuild();
-}
-
-void Patio::GetAnchor(Point3& out) const {
-  out = bounds_.Center();
-  out.y = elevation_;
-}
-
-void Patio::Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
-                 bool snap) {
-  SetMatrix(paving::DraggedMatrix(start, anchor, offset, vertical, snap, elevation_));
 }
 
 int Patio::EndUpdate() {

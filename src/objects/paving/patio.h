@@ -68,10 +68,10 @@ class Patio : public LaidSurface, public LaidSlab {
   enum PanelMode : int32_t { kPanelNormal = 0, kPanelPoints = 1, kPanelBorder = 2 };
 
   // Part ids of the body's meshes: the paving (surface and sides) takes the
-  // paving material, the border the border material.
+  // paving material, the border (the coping parts) the border material.
   static constexpr int kPavingPart = 27;
-  static constexpr int kBorderPart = 1;
-  static constexpr int kRoughBorderPart = 42;
+  static constexpr int kBorderPart = kCopingPart;
+  static constexpr int kRoughBorderPart = kRoughCopingPart;
 
   // Property ids (the panel's records and the add tool's options).
   static constexpr int kPropTitle = 2;
@@ -113,17 +113,9 @@ class Patio : public LaidSurface, public LaidSlab {
   // Follows ground that changed under the outline (outside a walkthrough).
   void Update() override;
 
-  BoundingBox GetBounds() const override { return bounds_; }
   uint32_t GetUpdatePriority() const override { return kUpdatePriority; }
   uint32_t GetRenderPriority() const override { return kRenderPriority; }
-  Matrix4 GetMatrix() const override;
   void SetMatrix(const Matrix4& matrix) override;
-  Shape* GetShape() const override { return outline_.get(); }
-  void GetAnchor(Point3& out) const override;
-  // A vertical move changes the elevation (snapped to 0 within 6 inches);
-  // any other move translates the outline.
-  void Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
-            bool snap) override;
   int EndUpdate() override;
   void GetAssetName(QString& out) const override { out = paving_.GetMainMaterial().GetTextureName(); }
   void DrawPlanOutline(RenderContext& context) override;
@@ -191,7 +183,6 @@ class Patio : public LaidSurface, public LaidSlab {
   void GetProps(PropRecordList& list) override;
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
 
   // ---- Rebuild.
 
@@ -227,12 +218,10 @@ class Patio : public LaidSurface, public LaidSlab {
   void SetAllBorders();
   void UpdateBounds();
 
-  std::unique_ptr<Shape> outline_;
   float top_ = 0.0f;
   ViewMaterial paving_;
   ViewMaterial border_;
   int32_t panelMode_ = kPanelNormal;
-  BoundingBox bounds_;
   std::vector<std::vector<Point3>> borderLines_;
   uint32_t modelNumber_ = 0;
   BodyLink<PatioBodyMaker> body_;
@@ -245,9 +234,6 @@ class Patio : public LaidSurface, public LaidSlab {
   std::vector<PlanOutline> solids_;
 };
 
-class CreatorPatio final : public ClassCreator<Patio> {
- public:
-  void BuildPropList() override;
-};
+class CreatorPatio final : public LaidCreator<Patio> {};
 
 ControlCreator* GetCreatorPatio();

@@ -3,19 +3,17 @@
 
 #include <cmath>
 
-#include "core/panelrequest.h"
 #include "core/proprecord.h"
+#include "objects/builders/pointtexts.h"
 #include "objects/paving/patio.h"
 #include "objects/paving/pavingprops.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
-#include "util/edition.h"
 
 namespace {
 
 using paving::Group;
-using paving::UndoOf;
 
 constexpr int kEditBorderId = 9325;  // "Edit Border"
 constexpr const char* kCopingItems = "None,Flat,Bullnose,Seamless,Rough cut";
@@ -34,6 +32,9 @@ PropRecord CopingList(int id, int32_t value, const char* label) {
                                    QString::fromLatin1(kCopingItems),
                                QString(), 0);
 }
+
+constexpr PointText kPointTexts[] = {{Patio::kPropCurveType, PointText::kKind},
+                                     {Patio::kPropCornerType, Patio::kParamCorner}};
 
 void AddPointRecords(PropRecordList& list) {
   list.Add(PropRecord(Patio::kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(),
@@ -62,9 +63,7 @@ const PropTable<Patio>& Patio::Props() {
 }
 
 PropRecordList& Patio::ClassPropList() {
-  // One list for each edition: the photo edition numbers its blocks its own way.
-  static PropRecordList lists[2];
-  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
+  PropRecordList& list = EditionList<Patio>();
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassPatio;
   const QString folders = QString::fromLatin1(kFolders);
@@ -137,48 +136,14 @@ void Patio::SetProp(int propertyId, const QString& text, const BlobList* blocks)
     if (!IsUpdating()) Rebuild();
     return;
   }
-  if (Props().Set(*this, propertyId, text)) {
+  if (Props().Set(*this, propertyId, text) ||
+      SetPointText(*outline_, kPointTexts, propertyId, text, blocks) == PointEdit::kChanged)
     Rebuild();
-    return;
-  }
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropCurveType:
-      if (!outline_->SetPointKindText(text, UndoOf(blocks, undo))) return;
-      break;
-    case kPropCornerType:
-      if (!outline_->SetPointParamText(kParamCorner, text, UndoOf(blocks, undo))) return;
-      break;
-    default:
-      return;
-  }
-  Rebuild();
 }
 
 void Patio::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (paving_.GetProp(propertyId, out, blocks) || border_.GetProp(propertyId, out, blocks) ||
       Props().Get(*this, propertyId, out))
     return;
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropCurveType:
-      outline_->GetPointKindText(out, undo);
-      break;
-    case kPropCornerType:
-      outline_->GetPointParamText(kParamCorner, out, undo);
-      break;
-    default:
-      return;
-  }
-  paving::StoreUndo(blocks, undo);
-}
-
-PanelRequest Patio::GetPanelRequest(const std::vector<Object*>& selection) const {
-  return PanelRequest::ForSelection(kClassId, selection);
-}
-
-void CreatorPatio::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassPatio, &Patio::ClassPropList());
+  GetPointText(*outline_, kPointTexts, propertyId, out, blocks);
 }

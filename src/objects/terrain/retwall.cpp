@@ -91,7 +91,6 @@ uint8_t CornerKindOfParam(float value) { return LaidSurface::CornerKindOf(value)
 RetWall::RetWall(int id, uint32_t serial)
     : LaidSurface(id, serial, kCopingBullnose),
       LaidWall(12.0f),
-      path_(std::make_unique<Shape>(0)),
       modelNumber_(GetAppServices()->NextRunningNumber()),
       lastSweep_(std::make_unique<RetWallSweep>()) {
   const QString category = QStringLiteral("Retaining Wall");
@@ -109,11 +108,11 @@ RetWall::~RetWall() { ReleaseBody(); }
 void RetWall::InitPathOptions() {
   // The height of each point is added to the evaluation height; dragging a
   // point up or down keeps it within 1 to 1200.
-  path_->SetHeightOptions(kParamHeight, kParamHeight + 1, kParamHeight + 2, 1.0f, 1200.0f, false);
-  path_->SetMultiCurve(false);
+  outline_->SetHeightOptions(kParamHeight, kParamHeight + 1, kParamHeight + 2, 1.0f, 1200.0f, false);
+  outline_->SetMultiCurve(false);
 }
 
-bool RetWall::IsClosed() const { return !path_->curves.empty() && path_->curves[0]->closed; }
+bool RetWall::IsClosed() const { return !outline_->curves.empty() && outline_->curves[0]->closed; }
 
 Terrain* RetWall::GetWallTerrain() const {
   if (terrain_) return terrain_;
@@ -139,7 +138,7 @@ void RetWall::ApplySettings(const RetWallSettings& settings) {
 }
 
 void RetWall::SetAllPointParams(float height) {
-  for (auto& curve : path_->curves)
+  for (auto& curve : outline_->curves)
     for (CurvePoint& p : curve->points) {
       p.params[kParamHeight] = height;
       p.params[kParamCorner] = kCornerMiter;
@@ -148,14 +147,14 @@ void RetWall::SetAllPointParams(float height) {
 
 void RetWall::InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
                              bool closed, const RetWallSettings& settings) {
-  path_->SetFromPoints(Matrix4(), points, kinds, closed);
+  outline_->SetFromPoints(Matrix4(), points, kinds, closed);
   ApplySettings(settings);
   SetAllPointParams(settings.height);
   Rebuild(true);
 }
 
 void RetWall::InitFromShape(const Shape& shape, int classId, PropRecordList* defaults) {
-  path_->CopyFrom(shape, 0);
+  outline_->CopyFrom(shape, 0);
   InitPathOptions();
   // An outline of another kind of object carries no wall heights.
   if (classId != kClassRetWall) SetAllPointParams(60.0f);
@@ -178,7 +177,7 @@ void RetWall::ComputeGroundLevel() {
   // The lowest ground under the outline; without ground the wall stands
   // on level 0. An empty outline leaves the level as it was, so that the
   // wall's next points are not evaluated at a far-off base.
-  const std::vector<Point3>& vertices = path_->outline.points;
+  const std::vector<Point3>& vertices = outline_->outline.points;
   Terrain* terrain = GetWallTerrain();
   if (vertices.empty()) return;
   if (!terrain) {
@@ -196,9 +195,9 @@ void RetWall::Rebuild(bool full) {
   if (cutTerrain_) groundLevel_ = 0.0f;
   const float base = GetBaseLevel();
   if (stepped_)
-    path_->UpdateSteppedOutline(0, base, IsUpdating(), kFarValue, false, kFarValue);
+    outline_->UpdateSteppedOutline(0, base, IsUpdating(), kFarValue, false, kFarValue);
   else
-    path_->UpdateOutline(0, base, kFarValue, false, kFarValue);
+    outline_->UpdateOutline(0, base, kFarValue, false, kFarValue);
   if (!cutTerrain_) ComputeGroundLevel();
   if (IsUpdating()) {
     UpdateIndex();
@@ -206,7 +205,7 @@ void RetWall::Rebuild(bool full) {
   }
   BuildLines(full);
   BuildBody();
-  cutRadius_ = cutTerrain_ ? path_->outline.GetLength() : 0.0f;
+  cutRadius_ = cutTerrain_ ? outline_->outline.GetLength() : 0.0f;
   if (full) {
     if (cutTerrain_ && IsValidBox(bounds_)) InvalidateTerrain(bounds_);
     UpdateBounds();
@@ -231,13 +230,13 @@ void RetWall::BuildLines(bool full) {
                      cornerKinds_.size() == topLine_.size();
   if (!reuse) {
     if (autoWallHeight_)
-      path_->UpdateOutline(1, base, 6.0f, false, kFarValue);
+      outline_->UpdateOutline(1, base, 6.0f, false, kFarValue);
     else if (stepped_)
-      path_->UpdateSteppedOutline(0, base, false, kFarValue, false, kFarValue);
+      outline_->UpdateSteppedOutline(0, base, false, kFarValue, false, kFarValue);
     else
-      path_->UpdateOutline(0, base, kFarValue, false, kFarValue);
-    topLine_ = path_->outline.points;
-    pointOrigins_ = path_->outline.attributes;
+      outline_->UpdateOutline(0, base, kFarValue, false, kFarValue);
+    topLine_ = outline_->outline.points;
+    pointOrigins_ = outline_->outline.attributes;
     pointOrigins_.resize(topLine_.size());
     if (autoWallHeight_ && terrain)
       for (Point3& p : topLine_) p.y = terrain->GetInterpolatedHeight(p, true);
@@ -259,7 +258,7 @@ void RetWall::BuildLines(bool full) {
       if (!IsControlPointVertex(origin)) continue;
       // The end of an open line is recorded at the end of its last segment.
       const int kind =
-          static_cast<int>(path_->GetPointParam(kParamCorner, origin, origin.t == 1.0f));
+          static_cast<int>(outline_->GetPointParam(kParamCorner, origin, origin.t == 1.0f));
       cornerKinds_[i] = static_cast<uint8_t>(kind == 0 ? kCornerMiter : kind);
     }
     if (switchSides_) {
@@ -276,7 +275,7 @@ void RetWall::BuildLines(bool full) {
       lowest = std::min(lowest, offsetLine_[i].y);
     }
     if (lowest < base) base = lowest;
-    path_->UpdateOutline(0, base, kFarValue, false, kFarValue);
+    outline_->UpdateOutline(0, base, kFarValue, false, kFarValue);
   }
   wallBottom_ = base;
 }
@@ -426,23 +425,14 @@ void RetWall::BuildBody() {
     }
   }
   // The plan outline of a stepped wall shows its steps.
-  if (stepped_) path_->UpdateSteppedOutline(0, GetBaseLevel(), true, kFarValue, false, kFarValue);
+  if (stepped_) outline_->UpdateSteppedOutline(0, GetBaseLevel(), true, kFarValue, false, kFarValue);
   if (SyncBodyMaker()) bodyMaker_->Build(*this, sweep, *model_, *fill_);
 }
 
 void RetWall::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
   if (!state || !material || !bodyMaker_ || bodyMaker_ != GetMaker<RetWallBodyMaker>()) return;
-  switch (bodyMaker_->PartIdOf(*material)) {
-    case RetWallBodyMaker::kCapPart:
-    case RetWallBodyMaker::kRoughCapPart:
-      capMaterial_.Apply(*state, *material);
-      break;
-    case RetWallBodyMaker::kWallPart:
-      wallMaterial_.Apply(*state, *material);
-      break;
-    default:
-      break;
-  }
+  BindPart(bodyMaker_->PartIdOf(*material), *state, *material,
+           {.coping = &capMaterial_, .wall = &wallMaterial_});
 }
 
 void RetWall::DrawOnTerrain(RenderContext& context, bool) { DrawModel(context); }
@@ -459,10 +449,10 @@ bool RetWall::TangentHandlesShown(bool autoDim, bool selected, bool editing, boo
 void RetWall::DrawPlanOutline(RenderContext& context) {
   Object::DrawPlanOutline(context);
   const Scene* scene = GetScene();
-  if (path_ && TangentHandlesShown(GetDrawSettings().AutoDim(), IsSelected(), IsUpdating(),
+  if (outline_ && TangentHandlesShown(GetDrawSettings().AutoDim(), IsSelected(), IsUpdating(),
                                    GetShapeSceneFlags().IsPointEditMode(),
                                    scene ? scene->Tools().GetCurrentToolClass() : 0)) {
-    DrawShapeTangentHandles(context, *path_);
+    DrawShapeTangentHandles(context, *outline_);
   }
 }
 
@@ -472,7 +462,7 @@ void RetWall::HitTest(PickContext& context) {
     Point3 onOutline;
     int segment = 0;
     // Within 8 pixels on screen.
-    const float distance = path_->outline.PickDistance(context, onOutline, segment, 64.0f);
+    const float distance = outline_->outline.PickDistance(context, onOutline, segment, 64.0f);
     if (distance < kFarValue)
       context.ReportHit(this, onOutline, Point3(0.0f, 1.0f, 0.0f), distance, 0, 0);
   }
@@ -508,7 +498,7 @@ void RetWall::AddToMaterialsList() {
   if (!scene) return;
   const QString category = QStringLiteral("Building");
   const int kind = static_cast<int>(ValueKind::Length);
-  const float length = PolylineLengthOf(path_->outline.points, IsClosed());
+  const float length = PolylineLengthOf(outline_->outline.points, IsClosed());
   scene->Materials().AddTextureToMaterialsList(category, QStringLiteral("Retaining Wall"),
                                                wallMaterial_.GetTextureName(), length, kind);
   if (copingType_ != kCopingNone)
@@ -577,10 +567,8 @@ void RetWall::Update() {
   if (HasFlags(kObjectTerrainChanged)) Rebuild(false);
 }
 
-Matrix4 RetWall::GetMatrix() const { return path_->xform; }
-
 void RetWall::SetMatrix(const Matrix4& matrix) {
-  path_->xform = matrix;
+  outline_->xform = matrix;
   Rebuild(true);
 }
 
@@ -589,24 +577,6 @@ void RetWall::BakeTransform(const Matrix4& matrix) {
   if (!IsClosed()) switchSides_ = !switchSides_;
   Object::BakeTransform(matrix);
   Rebuild(true);
-}
-
-void RetWall::GetAnchor(Point3& out) const {
-  out = bounds_.Center();
-  out.y = elevation_;
-}
-
-void RetWall::Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
-                   bool snap) {
-  if (vertical) {
-    elevation_ = anchor.y + offset.y;
-    if (snap && std::fabs(elevation_) < 6.0f) elevation_ = 0.0f;
-    SetMatrix(start);
-    return;
-  }
-  Matrix4 moved = start;
-  moved.AddTranslation(offset);
-  SetMatrix(moved);
 }
 
 void RetWall::AddToIndex() {
@@ -639,7 +609,7 @@ void RetWall::Save(PersistStream& stream) {
   wallMaterial_.Save(stream);
   capMaterial_.Save(stream);
   Props().Save(*this, stream, "ReverseCutDir", "SwitchSides");
-  path_->Save(stream);
+  outline_->Save(stream);
   Props().Save(*this, stream, "CopingType", "CurAccentRow");
   for (const RetWallAccentRow& row : accentRows_) {
     stream.WriteBool("Enabled", row.enabled);
@@ -692,7 +662,7 @@ void RetWall::Load(PersistStream& stream) {
     stream.ReadString("Texture", wallTexture, wallTexture);
     stream.ReadBool("UseCap", useCap, false);
     stream.ReadString("CopingTexture", capTexture, capTexture);
-    path_->Load(stream);
+    outline_->Load(stream);
     elevation_ = 0.0f;
     cutRadius_ = 0.0f;
     cutTerrain_ = false;
@@ -703,10 +673,10 @@ void RetWall::Load(PersistStream& stream) {
     wallMaterial_.SetTextureByName(wallTexture);
     capMaterial_.GetMainMaterial().SetTextureByName(capTexture);
   }
-  path_->Load(stream);
+  outline_->Load(stream);
   InitPathOptions();
-  if (version < 4 && !path_->curves.empty()) {
-    Curve& first = *path_->curves[0];
+  if (version < 4 && !outline_->curves.empty()) {
+    Curve& first = *outline_->curves[0];
     if (!first.points.empty()) {
       float sum = 0.0f;
       for (const CurvePoint& p : first.points) sum += p.params[kParamHeight];
@@ -718,8 +688,8 @@ void RetWall::Load(PersistStream& stream) {
   updatePriority_ = (updatePriority_ & 0x00FFFFFFu) | 0x04000000u;
   if (version <= 300) {
     // Older files stored the wall's centre line; the path is its face.
-    path_->BakeTransform();
-    if (!path_->curves.empty()) path_->curves[0]->ShiftAlongNormals(-0.5f * width_);
+    outline_->BakeTransform();
+    if (!outline_->curves.empty()) outline_->curves[0]->ShiftAlongNormals(-0.5f * width_);
   }
   if (version > 301) {
     Props().Load(*this, stream, "CopingType", "CurAccentRow", version);
@@ -731,7 +701,7 @@ void RetWall::Load(PersistStream& stream) {
     }
   }
   if (version > 302) Props().Load(*this, stream, "CopingHeight", "CopingOverhang", version);
-  NormalizeCorners(*path_, kParamCorner);
+  NormalizeCorners(*outline_, kParamCorner);
   Rebuild(true);
 }
 

@@ -114,16 +114,10 @@ class RetWall : public LaidSurface, public LaidWall, public TerrainModifier {
   // as changed.
   void Update() override;
 
-  BoundingBox GetBounds() const override { return bounds_; }
   uint32_t GetUpdatePriority() const override { return updatePriority_; }
   void SetUpdatePriority(uint32_t value) override { updatePriority_ = value; }
-  Matrix4 GetMatrix() const override;
   void SetMatrix(const Matrix4& matrix) override;
-  Shape* GetShape() const override { return path_.get(); }
   void BakeTransform(const Matrix4& matrix) override;
-  void GetAnchor(Point3& out) const override;
-  void Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
-            bool snap) override;
   void AddToIndex() override;
   void RemoveFromIndex() override;
   void BeginUpdate(int flags) override;
@@ -197,9 +191,6 @@ class RetWall : public LaidSurface, public LaidWall, public TerrainModifier {
   // nothing does not rebuild.
   void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProp(int propertyId, QString& out, BlobList* blocks = nullptr) const override;
-  // The wall's own panel kind; the generic panel shows the records until
-  // the interface has a panel of that kind.
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
 
   // ---- Rebuild.
 
@@ -275,7 +266,6 @@ class RetWall : public LaidSurface, public LaidWall, public TerrainModifier {
   void InvalidateTerrain(const BoundingBox& box) const;
 
   ObjectMaterial wallMaterial_;
-  std::unique_ptr<Shape> path_;
   float groundLevel_ = 0.0f;
   // The bottom of the body in the last build (the base, lowered to the
   // ground by the automatic height).
@@ -292,7 +282,6 @@ class RetWall : public LaidSurface, public LaidWall, public TerrainModifier {
   bool autoWallHeight_ = false;
   Polyline cutOutline_;
   int32_t cutPathCount_ = 0;
-  BoundingBox bounds_;
   float drapeOffset_ = 0.0f;
   bool stepped_ = false;
   int32_t curAccentRow_ = 0;
@@ -313,9 +302,6 @@ void ReversePoints(std::vector<Point3>& points);
 // 1 or less is Miter, 3 or more Square Right, 2 Square Left.
 uint8_t CornerKindOfParam(float value);
 
-class CreatorRetWall final : public ClassCreator<RetWall> {
- public:
-  void BuildPropList() override;
-};
+class CreatorRetWall final : public LaidCreator<RetWall> {};
 
 ControlCreator* GetCreatorRetWall();

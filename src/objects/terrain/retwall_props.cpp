@@ -3,20 +3,18 @@
 
 #include <cmath>
 
-#include "core/panelrequest.h"
 #include "core/proprecord.h"
 #include "core/sceneobjectlist.h"
+#include "objects/builders/pointtexts.h"
 #include "objects/terrain/retwall.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
-#include "util/edition.h"
 
 namespace {
 
 constexpr int kAddFormatId = 6438;   // "Add %s"
 constexpr int kEditFormatId = 6445;  // "Edit %s"
-constexpr int kUndoBlob = 0;
 constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
 constexpr const char* kCornerItems = "Corner type,Miter,Square Left,Square Right";
 
@@ -61,13 +59,9 @@ float ParsedFloat(const QString& text, float current) {
   return std::isfinite(value) ? value : current;
 }
 
-const ShapeUndoData* UndoOf(const BlobList* blocks, ShapeUndoData& storage) {
-  uint32_t size = 0;
-  const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
-  if (!bytes || size == 0) return nullptr;
-  storage.assign(bytes, bytes + size);
-  return &storage;
-}
+constexpr PointText kPointTexts[] = {{RetWall::kPropCurveType, PointText::kKind},
+                                     {RetWall::kPropCornerType, RetWall::kParamCorner},
+                                     {RetWall::kPropHeight, RetWall::kParamHeight}};
 
 // The panel's texts as the wall reads them.
 constexpr PropParsers kWallParsers{.number = ParsedFloat, .integer = ParsedInt, .flag = ParsedBool};
@@ -120,9 +114,7 @@ const PropTable<RetWall>& RetWall::Props() {
 }
 
 PropRecordList& RetWall::ClassPropList() {
-  // One list for each edition: the photo edition numbers its blocks its own way.
-  static PropRecordList lists[2];
-  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
+  PropRecordList& list = EditionList<RetWall>();
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassRetWall;
   list.Add(PropRecord(kPropTitle, Formatted(kAddFormatId), kUITitle, QString(), QString()));
@@ -194,19 +186,19 @@ void RetWall::GetProps(PropRecordList& list) {
   list.Add(
       PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(), QString()));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, path_->GetCommonPointKind(), kUICurveType,
+  list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
                                  QString::fromLatin1(kCurveItems), QStringLiteral("1"), 0));
   list.Add(PropRecord::InitIndex(kPropCornerType,
-                                 CommonIndex(path_->GetCommonPointParam(kParamCorner)),
+                                 CommonIndex(outline_->GetCommonPointParam(kParamCorner)),
                                  kUICornerType, QString::fromLatin1(kCornerItems), QString(), 0));
-  list.Add(LengthRecord(kPropHeight, path_->GetCommonPointParam(kParamHeight), 0, 1.0f, 1200.0f,
+  list.Add(LengthRecord(kPropHeight, outline_->GetCommonPointParam(kParamHeight), 0, 1.0f, 1200.0f,
                         QStringLiteral("Height"), 1.0f, 600.0f));
   list.Add(PropRecord(kPropAdvancedGroup, QStringLiteral("Advanced"), kUIGroup, QStringLiteral("0"),
                       GetClassName()));
   Props().AddRecords(*this, list, kPropCutTerrain, kPropReverseCutDir);
   list.Add(PropRecord(kPropInfoGroup, QStringLiteral("Information"), kUIGroup, QStringLiteral("0"),
                       GetClassName()));
-  list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, path_->outline.planLength, 1),
+  list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, outline_->outline.planLength, 1),
                       kUIStatic, QStringLiteral("Length"), QString()));
 }
 
@@ -217,25 +209,17 @@ void RetWall::SetProp(int propertyId, const QString& text, const BlobList* block
     if (!IsUpdating()) Rebuild(true);
     return;
   }
-  ShapeUndoData undo;
   switch (propertyId) {
     case kPropClosed:
-      path_->SetClosed(ParsedBool(text), false);
+      outline_->SetClosed(ParsedBool(text), false);
       break;
     case kPropCutTerrain:
       SetCutTerrain(ParsedBool(text));
       break;
-    case kPropCurveType:
-      if (!path_->SetPointKindText(text, UndoOf(blocks, undo))) return;
-      break;
-    case kPropCornerType:
-      if (!path_->SetPointParamText(kParamCorner, text, UndoOf(blocks, undo))) return;
-      break;
-    case kPropHeight:
-      if (!path_->SetPointParamText(kParamHeight, text, UndoOf(blocks, undo))) return;
-      break;
     default:
-      if (!Props().Set(*this, propertyId, text)) return;
+      if (!Props().Set(*this, propertyId, text) &&
+          SetPointText(*outline_, kPointTexts, propertyId, text, blocks) != PointEdit::kChanged)
+        return;
       break;
   }
   Rebuild(true);
@@ -247,33 +231,8 @@ void RetWall::GetProp(int propertyId, QString& out, BlobList* blocks) const {
       accentRows_[static_cast<size_t>(curAccentRow_)].material.GetProp(propertyId, out, blocks) ||
       Props().Get(*this, propertyId, out))
     return;
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropClosed:
-      out = PropIntText(IsClosed() ? 1 : 0);
-      break;
-    case kPropCurveType:
-      path_->GetPointKindText(out, undo);
-      break;
-    case kPropCornerType:
-      path_->GetPointParamText(kParamCorner, out, undo);
-      break;
-    case kPropHeight:
-      path_->GetPointParamText(kParamHeight, out, undo);
-      break;
-    default:
-      return;
-  }
-  if (blocks && !undo.empty())
-    blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
-}
-
-PanelRequest RetWall::GetPanelRequest(const std::vector<Object*>& selection) const {
-  return PanelRequest::ForSelection(kClassId, selection);
-}
-
-void CreatorRetWall::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassRetWall, &RetWall::ClassPropList());
+  if (propertyId == kPropClosed)
+    out = PropIntText(IsClosed() ? 1 : 0);
+  else
+    GetPointText(*outline_, kPointTexts, propertyId, out, blocks);
 }

@@ -12,6 +12,8 @@
 #include "core/proptable.h"
 #include "core/scene.h"
 #include "geometry/curve.h"
+#include "objects/builders/laidsurface.h"
+#include "objects/builders/pointtexts.h"
 #include "objects/paving/pavingprops.h"
 #include "objects/terrain/terrain.h"
 #include "objects/water/poolbody.h"
@@ -38,10 +40,14 @@ QString PoolName() { return QStringLiteral("Pool"); }
 
 using paving::ParsedFloat;
 using paving::ReadFiniteFloat;
-using paving::UndoOf;
 using water::ParsedBool;
 using water::ParsedInt;
 using water::ValidCopingType;
+
+// The points' texts of the outline and of the depth profile.
+constexpr PointText kOutlineTexts[] = {{Pool::kPropCurveType, PointText::kKind}};
+constexpr PointText kDepthTexts[] = {{Pool::kPropDepthCurveType, PointText::kKind},
+                                     {Pool::kPropDepth, Pool::kParamDepth}};
 
 static_assert(Pool::kCopingNone == water::kCopingNone &&
               Pool::kCopingRoughCut == water::kCopingRoughCut);
@@ -112,12 +118,8 @@ Pool::Pool(int id, uint32_t serial)
   wallMaterial_.Init(kPropWallMaterial, QString::fromLatin1(kWallTexture),
                      QString::fromLatin1(kWallFolders), QStringLiteral("Material"),
                      QStringLiteral("Materials"), context, 0, kHideFlags);
-  copingMaterial_.Init(kPropCopingMaterial, QString::fromLatin1(kCopingTexture),
-                       QString::fromLatin1(kCopingFolders), QStringLiteral("Material"),
-                       QStringLiteral("Pool Coping"), context, kViewOptionFlags);
-  tileMaterial_.Init(kPropTileMaterial, QString::fromLatin1(kTileTexture),
-                     QString::fromLatin1(kTileFolders), QStringLiteral("Material"),
-                     QStringLiteral("Pool Tile"), context, 0, kHideFlags);
+  LaidTile::InitPoolEdge(copingMaterial_, kPropCopingMaterial, tileMaterial_, kPropTileMaterial,
+                         context);
   negEdgeMaterial_.Init(kPropNegEdgeMaterial, QString::fromLatin1(kNegEdgeTexture),
                         QString::fromLatin1(kNegEdgeFolders), QStringLiteral("Material"),
                         QStringLiteral("Materials"), context, 0, kHideFlags);
@@ -408,22 +410,15 @@ void Pool::SetProp(int propertyId, const QString& text, const BlobList* blocks) 
     if (!IsUpdating()) Rebuild();
     return;
   }
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropCurveType:
-      if (!outline_->SetPointKindText(text, UndoOf(blocks, undo))) return;
-      break;
-    case kPropDepthCurveType:
-      if (!depthProfile_->SetPointKindText(text, UndoOf(blocks, undo))) return;
-      break;
-    case kPropDepth:
-      if (!depthProfile_->SetPointParamText(kParamDepth, text, UndoOf(blocks, undo))) return;
-      break;
-    default:
-      if (!Props().Set(*this, propertyId, text)) return;
-      if (propertyId == kPropCopingType) copingType_ = ValidCopingType(copingType_);
-      // The ripple strength is read when the water is next set up.
-      if (propertyId == kPropRipples) return;
+  PointEdit edit = SetPointText(*outline_, kOutlineTexts, propertyId, text, blocks);
+  if (edit == PointEdit::kNone)
+    edit = SetPointText(*depthProfile_, kDepthTexts, propertyId, text, blocks);
+  if (edit == PointEdit::kUnchanged) return;
+  if (edit == PointEdit::kNone) {
+    if (!Props().Set(*this, propertyId, text)) return;
+    if (propertyId == kPropCopingType) copingType_ = ValidCopingType(copingType_);
+    // The ripple strength is read when the water is next set up.
+    if (propertyId == kPropRipples) return;
   }
   Rebuild();
 }
@@ -433,24 +428,11 @@ void Pool::GetProp(int propertyId, QString& out, BlobList* blocks) const {
       wallMaterial_.GetProp(propertyId, out, blocks) ||
       negEdgeMaterial_.GetProp(propertyId, out, blocks) ||
       copingMaterial_.GetProp(propertyId, out, blocks) ||
-      tileMaterial_.GetProp(propertyId, out, blocks))
+      tileMaterial_.GetProp(propertyId, out, blocks) ||
+      GetPointText(*outline_, kOutlineTexts, propertyId, out, blocks) ||
+      GetPointText(*depthProfile_, kDepthTexts, propertyId, out, blocks))
     return;
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropCurveType:
-      outline_->GetPointKindText(out, undo);
-      break;
-    case kPropDepthCurveType:
-      depthProfile_->GetPointKindText(out, undo);
-      break;
-    case kPropDepth:
-      depthProfile_->GetPointParamText(kParamDepth, out, undo);
-      break;
-    default:
-      Props().Get(*this, propertyId, out);
-      return;
-  }
-  paving::StoreUndo(blocks, undo);
+  Props().Get(*this, propertyId, out);
 }
 
 // ---- Persistence.

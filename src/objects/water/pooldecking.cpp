@@ -23,7 +23,6 @@
 PoolDecking::PoolDecking(int id, uint32_t serial)
     : LaidSurface(id, serial, kCopingBullnose),
       LaidSlab(9.0f),
-      outline_(std::make_unique<Shape>(0)),
       modelNumber_(GetAppServices()->NextRunningNumber()) {
   bounds_.Clear();
   InitOutlineOptions();
@@ -32,12 +31,7 @@ PoolDecking::PoolDecking(int id, uint32_t serial)
   deckingMaterial_.Init(kPropDeckingMaterial, QString::fromLatin1(kDeckingTexture),
                         QString::fromLatin1(kDeckingFolders), label,
                         QStringLiteral("Pool Decking"), context, kViewMaterialFlags);
-  copingMaterial_.Init(kPropCopingMaterial, QString::fromLatin1(kCopingTexture),
-                       QString::fromLatin1(kCopingFolders), label, QStringLiteral("Pool Coping"),
-                       context, kViewMaterialFlags);
-  tileMaterial_.Init(kPropTileMaterial, QString::fromLatin1(kTileTexture),
-                     QString::fromLatin1(kTileFolders), label, QStringLiteral("Pool Tile"), context,
-                     0, kTileHideFlags);
+  InitPoolEdge(copingMaterial_, kPropCopingMaterial, tileMaterial_, kPropTileMaterial, context);
   SetFlags(kOwnFlags, true);
   // Accents announce their changes through the scene.
   if (Scene* scene = GetScene()) scene->AddListener(this);
@@ -123,8 +117,6 @@ void PoolDecking::Update() {
   if (HasFlags(kObjectTerrainChanged)) Rebuild(nullptr, nullptr, false);
 }
 
-Matrix4 PoolDecking::GetMatrix() const { return outline_->xform; }
-
 void PoolDecking::SetMatrix(const Matrix4& matrix) {
   outline_->xform = matrix;
   Rebuild();
@@ -134,11 +126,6 @@ void PoolDecking::GetAnchor(Point3& out) const {
   BoundingBox box;
   out = body_.GetBounds(box) ? box.Center() : bounds_.Center();
   out.y = elevation_;
-}
-
-void PoolDecking::Move(const Matrix4& start, const Point3& anchor, const Point3& offset,
-                       bool vertical, bool snap) {
-  SetMatrix(paving::DraggedMatrix(start, anchor, offset, vertical, snap, elevation_));
 }
 
 void PoolDecking::BeginUpdate(int flags) {

@@ -53,12 +53,9 @@ class PoolDecking : public LaidSurface, public LaidSlab, public LaidTile {
   // drawn with its selected segments), 1 while points are edited.
   enum EditDisplayKind : int32_t { kDisplayNormal = 0, kDisplayPoints = 1, kDisplayCoping = 2 };
 
-  // Part ids of the model's meshes.
-  static constexpr int kCopingPart = 1;
-  static constexpr int kTilePart = 3;
+  // Part ids of the model's meshes beside the coping and tile parts.
   static constexpr int kSurfacePart = 7;
   static constexpr int kAccentPart = 30;
-  static constexpr int kRoughCopingPart = 42;
 
   // Property ids (the panel's records and the add tool's options).
   static constexpr int kPropTitle = 2;
@@ -98,18 +95,10 @@ class PoolDecking : public LaidSurface, public LaidSlab, public LaidTile {
   static constexpr uint32_t kPerimeterColour = 10813439;
 
   static constexpr const char* kDeckingTexture = "data\\retwall\\Stone76.jpg";
-  static constexpr const char* kCopingTexture = "data\\pool\\coping\\Rust.jpg";
-  static constexpr const char* kTileTexture = "data\\pool\\tile\\Tile692.jpg";
   static constexpr const char* kDeckingFolders =
       "#material,data\\pool\\finish\\,data\\pool\\tile\\,data\\region\\,data\\retwall\\,"
       "data\\deck_fence\\board\\,data\\washes\\,data\\hatch\\";
-  static constexpr const char* kCopingFolders =
-      "#material,data\\pool\\tile\\,data\\pool\\coping\\,data\\retwall\\,data\\region\\,"
-      "data\\washes\\,data\\hatch\\";
-  static constexpr const char* kTileFolders = "#material,data\\pool\\tile\\";
   static constexpr uint32_t kViewMaterialFlags = 248;
-  // The offset, shininess and bump records of the tile material are hidden.
-  static constexpr uint32_t kTileHideFlags = 7;
 
   PoolDecking(int id, uint32_t serial);
   ~PoolDecking() override;
@@ -121,20 +110,13 @@ class PoolDecking : public LaidSurface, public LaidSlab, public LaidTile {
   // scene's index re-filed the decking (mark 0x2000).
   void Update() override;
 
-  BoundingBox GetBounds() const override { return bounds_; }
   uint32_t GetUpdatePriority() const override { return kUpdatePriority; }
   uint32_t GetRenderPriority() const override {
     return autoTrim_ ? kRenderPriorityTrimmed : kRenderPriority;
   }
-  Matrix4 GetMatrix() const override;
   void SetMatrix(const Matrix4& matrix) override;
-  Shape* GetShape() const override { return outline_.get(); }
   // The centre of the model's bounds at the height of the elevation.
   void GetAnchor(Point3& out) const override;
-  // A vertical move sets the elevation (within 6 of 0 snaps to 0); any
-  // other move translates the outline.
-  void Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
-            bool snap) override;
   bool CanLift() const override { return true; }
   int CountConvertible() const override { return 1; }
   void BeginUpdate(int flags) override;
@@ -142,7 +124,6 @@ class PoolDecking : public LaidSurface, public LaidSlab, public LaidTile {
   void AddToIndex() override;
   void Select(bool on) override;
   void GetAssetName(QString& out) const override;
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
 
   // ---- Drawing, picking, materials (pooldecking_draw.cpp).
 
@@ -279,9 +260,7 @@ class PoolDecking : public LaidSurface, public LaidSlab, public LaidTile {
   void RebuildUnlessUpdating();
 
   float topHeight_ = 0.0f;
-  std::unique_ptr<Shape> outline_;
   int32_t editDisplay_ = kDisplayNormal;
-  BoundingBox bounds_;
   ViewMaterial deckingMaterial_;
   ViewMaterial copingMaterial_;
   std::vector<std::vector<Point3>> copingLines_;
@@ -303,9 +282,6 @@ class PoolDecking : public LaidSurface, public LaidSlab, public LaidTile {
   BodyLink<PoolDeckingBodyMaker> body_;
 };
 
-class CreatorPoolDecking final : public ClassCreator<PoolDecking> {
- public:
-  void BuildPropList() override;
-};
+class CreatorPoolDecking final : public LaidCreator<PoolDecking> {};
 
 ControlCreator* GetCreatorPoolDecking();

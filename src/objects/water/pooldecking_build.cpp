@@ -12,6 +12,7 @@
 #include "geometry/curve.h"
 #include "geometry/planoutline.h"
 #include "geometry/polyline.h"
+#include "objects/builders/insetaccents.h"
 #include "objects/paving/accent.h"
 #include "objects/terrain/retwall.h"
 #include "objects/terrain/terrain.h"
@@ -23,8 +24,6 @@ namespace {
 
 // How far the bounds reach beyond the outline on each side.
 constexpr float kBoundsMargin = 2.0f;
-// The vertical reach of the solids the accents are clipped to.
-constexpr float kAccentSolidHeight = 1800.0f;
 // Seamless coping is laid in short pieces that read as one.
 constexpr float kSeamlessWidth = 2.0f;
 
@@ -66,42 +65,8 @@ PoolDeckingBuild PoolDecking::MakeBuild() const {
   build.addTile = addTile_;
   build.tileSize = tileSize_;
   build.singleTile = singleTile_;
-  for (size_t c = 0; c < outline_->curves.size(); ++c) {
-    const Curve& curve = *outline_->curves[c];
-    std::vector<Point3> points;
-    std::vector<CurveSampleInfo> infos;
-    curve.Flatten(points, false, &infos);
-    outline_->xform.TransformPoints(points.data(), static_cast<int>(points.size()));
-    infos.resize(points.size());
-    std::vector<uint8_t> flags(points.size(), 0);
-    std::vector<uint8_t> corners(points.size(), 0);
-    for (size_t i = 0; i < points.size(); ++i) {
-      const int32_t index = infos[i].tag;
-      if (index < 0 || static_cast<size_t>(index) >= curve.points.size()) continue;
-      const CurvePoint& source = curve.points[static_cast<size_t>(index)];
-      flags[i] = source.params[kParamCoping] > 0.0f ? 1 : 0;
-      const int32_t kind = infos[i].kind;
-      if (infos[i].t == 0.0f && (kind == kPointLine || kind == kPointBezierCorner)) {
-        const float param = source.params[kParamCorner];
-        const int corner = std::isfinite(param) ? static_cast<int>(param) : 0;
-        corners[i] = static_cast<uint8_t>(corner <= 0 ? kCornerMiter : std::min(corner, 3));
-      }
-    }
-    for (Point3& p : points) p.y = topHeight_;
-    // The outer boundary faces up, the holes down. A reversed loop's flags
-    // are rotated so that each again belongs to the segment starting at
-    // its point.
-    const bool wantUp = c == 0;
-    if (points.size() >= 3 && IsPolygonFacingUp(points) != wantUp) {
-      ReversePoints(points);
-      std::reverse(corners.begin(), corners.end());
-      std::reverse(flags.begin(), flags.end());
-      std::rotate(flags.begin(), flags.begin() + 1, flags.end());
-    }
-    build.paths.push_back(std::move(points));
-    build.copingFlags.push_back(std::move(flags));
-    build.cornerMarks.push_back(std::move(corners));
-  }
+  FlattenOutline(*outline_, topHeight_, kParamCoping, kParamCorner, true, build.paths,
+                 build.copingFlags, build.cornerMarks);
   return build;
 }
 
@@ -176,13 +141,7 @@ void PoolDecking::Untrim() {
 
 void PoolDecking::OnNotify(Control* sender, int code, void* data, int size) {
   Object::OnNotify(sender, code, data, size);
-  if (code != AccentObject::ChangeCode() || !data || size != 4) return;
-  auto* object = static_cast<Object*>(data);
-  if (object == this || !object->IsKindOf(kClassAccentObject)) return;
-  const auto* accent = static_cast<const AccentObject*>(object);
-  const bool applied =
-      std::find(accents_.begin(), accents_.end(), accent->GetRef()) != accents_.end();
-  if (applied || (!accent->IsHidden() && accent->CanRestOn(bounds_))) retrimPending_ = true;
+  if (AccentChangeConcerns(*this, code, data, size, accents_, bounds_)) retrimPending_ = true;
 }
 
 void PoolDecking::ClearTransientFlags() {
@@ -192,32 +151,6 @@ void PoolDecking::ClearTransientFlags() {
 
 void PoolDecking::ApplyAccentTrim() {
   retrimPending_ = false;
-  PoolDeckingBodyMaker* maker = body_.Live();
-  if (!maker || !maker->HasTopPart(*body_.GetModel())) return;
-  Model& model = *body_.GetModel();
-  if (!accents_.empty()) {
-    accents_.clear();
-    maker->RestoreTop(model);
-  }
-  if (accentSolids_.empty()) {
-    // Every curve as a solid: the outer boundary keeps what lies inside
-    // it, a hole what lies outside it.
-    for (size_t c = 0; c < lastPaths_.size(); ++c) {
-      std::vector<Point3> loop = lastPaths_[c];
-      if (loop.size() < 3) continue;
-      if (!IsPolygonFacingUp(loop)) ReversePoints(loop);
-      PlanOutline solid;
-      if (solid.Build(loop, -kAccentSolidHeight, kAccentSolidHeight,
-                      c == 0 ? PlanOutline::kKeepInside : PlanOutline::kKeepOutside))
-        accentSolids_.push_back(std::move(solid));
-      else if (c == 0)
-        return;  // no outer boundary to lay accents in
-    }
-  }
-  AttachedMeshGatherer* gatherer = GetAttachedMeshGatherer();
-  if (!gatherer || accentSolids_.empty()) return;
-  std::vector<const PlanOutline*> solids;
-  for (const PlanOutline& solid : accentSolids_) solids.push_back(&solid);
-  gatherer->GatherIntoPart(*this, model, QStringLiteral("top"), solids, bounds_, topHeight_,
-                           accents_);
+  RegatherInsetAccents(*this, body_, lastPaths_, true, accentSolids_, bounds_, topHeight_,
+                       accents_);
 }

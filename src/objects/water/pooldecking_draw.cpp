@@ -104,48 +104,15 @@ bool PoolDecking::GetScreenRect(ScreenRect& out, int) { return body_.GetScreenRe
 // ---- Picking.
 
 void PoolDecking::HitTest(PickContext& context) {
-  if (!context.Accepts(this)) return;
-  if (bounds_.min.x > bounds_.max.x) return;
-  if (!IntersectRayBox(bounds_, context.origin, context.direction, context.range)) return;
-  const Point3 up(0.0f, 1.0f, 0.0f);
-  if (context.viewKind == 1) {
-    Point3 onOutline;
-    int segment = 0;
-    // Within 8 pixels on screen.
-    const float distance = outline_->outline.PickDistance(context, onOutline, segment, 64.0f);
-    if (distance < kFarValue) context.ReportHit(this, onOutline, up, distance, 0, 0);
-  }
-  if (context.IsPlanKind() && context.viewKind != 8) {
-    Plane plane;
-    plane.b = 1.0f;
-    plane.d = -topHeight_;
-    Point3 hit;
-    if (IntersectSegmentPlane(context.origin, context.end, plane, &hit) &&
-        outline_->outline.closed && outline_->outline.ContainsPoint(hit)) {
-      const Point3 at(hit.x, topHeight_, hit.z);
-      context.ReportHit(this, at, up, (at - context.origin).Length(), -1, 0);
-    }
-    return;
-  }
-  body_.Pick(context, *this);
+  if (PickSlab(*this, context, bounds_, *outline_, topHeight_)) body_.Pick(context, *this);
 }
 
 // ---- Materials.
 
 void PoolDecking::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
   if (!state || !material || !body_.Live()) return;
-  switch (body_.PartIdOf(*material)) {
-    case kCopingPart:
-    case kRoughCopingPart:
-      copingMaterial_.Apply(*state, *material);
-      break;
-    case kTilePart:
-      tileMaterial_.Apply(*state, *material);
-      break;
-    default:
-      deckingMaterial_.Apply(*state, *material);
-      break;
-  }
+  BindPart(body_.PartIdOf(*material), *state, *material,
+           {.coping = &copingMaterial_, .tile = &tileMaterial_, .other = &deckingMaterial_});
 }
 
 void PoolDecking::CollectResources(std::vector<Resource*>& list) {

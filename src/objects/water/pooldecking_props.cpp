@@ -1,38 +1,33 @@
 // The pool decking's property records, its edits and the add tool's
 // default-property list.
 
-#include "core/panelrequest.h"
 #include "core/proprecord.h"
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
+#include "objects/builders/pointtexts.h"
+#include "objects/builders/pooledge.h"
 #include "objects/paving/pavingprops.h"
 #include "objects/water/pooldecking.h"
 #include "objects/water/waterprops.h"
 #include "util/strings.h"
 #include "util/units.h"
-#include "util/edition.h"
 
 namespace {
 
 using paving::ParsedFlag;
-using paving::StoreUndo;
-using paving::UndoOf;
 
 constexpr int kDeckingNameId = 6503;  // "Pool Decking"
-
-static_assert(PoolDecking::kCopingNone == water::kCopingNone &&
-              PoolDecking::kCopingRoughCut == water::kCopingRoughCut);
 
 QString DeckingName() { return water::LoadedName(kDeckingNameId, QStringLiteral("Pool Decking")); }
 
 QString Kind() { return QStringLiteral("PoolDecking"); }
-constexpr water::TileIds kTileIds{PoolDecking::kPropTileGroup, PoolDecking::kPropAddTile,
-                                  PoolDecking::kPropTileMaterial, PoolDecking::kPropSingleTile,
-                                  PoolDecking::kPropTileSize};
 
 PropRecord DeckingGroup(int id, const QString& label, bool open) {
   return paving::Group(id, label, open, Kind());
 }
+
+constexpr PointText kPointTexts[] = {{PoolDecking::kPropCurveType, PointText::kKind},
+                                     {PoolDecking::kPropCornerType, PoolDecking::kParamCorner}};
 
 void AddPointRecords(PropRecordList& list) {
   list.Add(water::EditPointsRecord(PoolDecking::kPropEditPoints, QStringLiteral("0,2")));
@@ -68,9 +63,7 @@ const PropTable<PoolDecking>& PoolDecking::Props() {
 }
 
 PropRecordList& PoolDecking::ClassPropList() {
-  // One list for each edition: the photo edition numbers its blocks its own way.
-  static PropRecordList lists[2];
-  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
+  PropRecordList& list = EditionList<PoolDecking>();
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassPoolDecking;
   const QString label = QStringLiteral("Material");
@@ -84,24 +77,8 @@ PropRecordList& PoolDecking::ClassPropList() {
   Props().AddDefaultRecords(list, kPropElevation, kPropAutoTrim);
   AddPointRecords(list);
   list.Add(water::CurveTypeRecord(kPropCurveType, 0));
-  list.Add(DeckingGroup(kPropCopingGroup, QStringLiteral("Coping"), false));
-  AddViewTexturePropRecord(kPropCopingMaterial, QString::fromLatin1(kCopingTexture),
-                           QString::fromLatin1(kCopingFolders), label,
-                           QStringLiteral("Pool Coping"), list, context, kViewMaterialFlags);
-  list.Add(PropRecord::InitText(kPropCopingDivider, kUIDivider, QString()));
-  Props().AddDefaultRecords(list, kPropCopingType, kPropCopingOverhang);
-  water::AddDefaultTileRecords(list, kTileIds, Kind(), kTileTexture, kTileFolders, context);
+  AddDefaultPoolEdgeRecords<PoolDecking>(list, Kind());
   return list;
-}
-
-void CreatorPoolDecking::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassPoolDecking, &PoolDecking::ClassPropList());
-}
-
-PanelRequest PoolDecking::GetPanelRequest(const std::vector<Object*>& selection) const {
-  return PanelRequest::ForSelection(kClassId, selection);
 }
 
 void PoolDecking::GetProps(PropRecordList& list) {
@@ -115,13 +92,7 @@ void PoolDecking::GetProps(PropRecordList& list) {
   AddPointRecords(list);
   list.Add(water::CommonCurveTypeRecord(kPropCurveType, *outline_));
   list.Add(water::CornerTypeRecord(kPropCornerType, *outline_, kParamCorner));
-  list.Add(DeckingGroup(kPropCopingGroup, QStringLiteral("Coping"), false));
-  copingMaterial_.GetProps(list);
-  list.Add(PropRecord::InitText(kPropCopingDivider, kUIDivider, QString()));
-  list.Add(water::CopingTypeRecord(kPropCopingType, copingType_, QStringLiteral("Coping type")));
-  Props().AddRecords(*this, list, kPropCopingLength, kPropCopingOverhang);
-  list.Add(water::EditCopingRecord(kPropEditCoping, kEditCopingStringId));
-  water::AddTileRecords(list, kTileIds, Kind(), addTile_, tileMaterial_, singleTile_, tileSize_);
+  AddPoolEdgeRecords(*this, list, Kind(), kPropCopingLength);
   list.Add(DeckingGroup(kPropInfoGroup, QStringLiteral("Information"), false));
   list.Add(PropRecord(kPropArea, area_ > 0.0f ? FormatValue(ValueKind::Area, area_, 1) : QString(),
                       kUIStatic, QStringLiteral("Area"), QString::number(kAreaColour)));
@@ -139,7 +110,6 @@ void PoolDecking::SetProp(int propertyId, const QString& text, const BlobList* b
     if (!IsUpdating()) Rebuild();
     return;
   }
-  ShapeUndoData undo;
   switch (propertyId) {
     case kPropCopingType:
       // A kind the builder does not know would lay no coping profile.
@@ -156,14 +126,10 @@ void PoolDecking::SetProp(int propertyId, const QString& text, const BlobList* b
       }
       break;
     }
-    case kPropCurveType:
-      if (!outline_->SetPointKindText(text, UndoOf(blocks, undo))) return;
-      break;
-    case kPropCornerType:
-      if (!outline_->SetPointParamText(kParamCorner, text, UndoOf(blocks, undo))) return;
-      break;
     default:
-      if (!Props().Set(*this, propertyId, text)) return;
+      if (!Props().Set(*this, propertyId, text) &&
+          SetPointText(*outline_, kPointTexts, propertyId, text, blocks) != PointEdit::kChanged)
+        return;
       break;
   }
   Rebuild();
@@ -174,16 +140,5 @@ void PoolDecking::GetProp(int propertyId, QString& out, BlobList* blocks) const 
       copingMaterial_.GetProp(propertyId, out, blocks) ||
       tileMaterial_.GetProp(propertyId, out, blocks) || Props().Get(*this, propertyId, out))
     return;
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropCurveType:
-      outline_->GetPointKindText(out, undo);
-      break;
-    case kPropCornerType:
-      outline_->GetPointParamText(kParamCorner, out, undo);
-      break;
-    default:
-      return;
-  }
-  StoreUndo(blocks, undo);
+  GetPointText(*outline_, kPointTexts, propertyId, out, blocks);
 }

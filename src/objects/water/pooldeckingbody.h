@@ -15,21 +15,15 @@
 #include <vector>
 
 #include "core/makerregistry.h"
-#include "geometry/box.h"
 #include "geometry/point.h"
+#include "objects/builders/slabbody.h"
 
-class FillMesh;
-class LMapMgr;
 class Model;
-class Object;
 class PlanOutline;
 class PoolDecking;
 class RenderBatch;
 class RenderContext;
-class RenderMaterial;
 class Resource;
-struct PickContext;
-struct ScreenRect;
 
 // What one build of the decking is asked to make: the outline's curves
 // flattened and oriented (outer boundary facing up, holes down), one coping
@@ -70,41 +64,16 @@ struct PoolDeckingBuildResult {
   std::vector<std::vector<Point3>> perimeterLines;
 };
 
-// One texture's share of the model's surfaces of one part id; `owner` marks
-// a surface owned by a scene object that is not itself listed.
-struct PoolDeckingSurfaceArea {
-  int id = 0;
-  float area = 0.0f;
-  bool owner = false;
-  QString texture;
-};
+using PoolDeckingSurfaceArea = SlabSurfaceArea;
 
-class PoolDeckingBodyMaker {
+class PoolDeckingBodyMaker : public SlabBodyMaker {
  public:
-  virtual ~PoolDeckingBodyMaker();
-
-  // An empty model registered under the name, held for the decking until
-  // ReleaseModel; null when none can be had.
-  virtual Model* TakeModel(const QString& name) = 0;
-  virtual void ReleaseModel(Model* model) = 0;
-  virtual FillMesh* CreateFill() = 0;
-  virtual void DeleteFill(FillMesh* fill) = 0;
-
   // Builds the model anew: an unnamed root part holding "coping", "top",
   // "tile" and the further meshes (each only when made). Untrimmed copies
   // of the "top" meshes are kept for the accent trim; with measuring the
   // highlight meshes of the measured area are kept for the plan.
   virtual void Build(PoolDecking& decking, const PoolDeckingBuild& build, Model& model,
                      PoolDeckingBuildResult& out) = 0;
-  // The fill rebuilt from the loop.
-  virtual void BuildFill(FillMesh& fill, const std::vector<Point3>& loop, bool closed) = 0;
-
-  virtual bool GetModelBounds(Model& model, BoundingBox& out) = 0;
-  virtual bool GetScreenRect(Model& model, ScreenRect& out) = 0;
-  virtual void PickModel(Model& model, PickContext& context, Object& owner) = 0;
-  virtual int PartIdOf(const RenderMaterial& material) const = 0;
-  virtual void AddToLightmap(Model& model, LMapMgr& builder) = 0;
-  virtual void ClearLightmaps(Model& model) = 0;
   virtual void AddToRenderBatch(Model& model, RenderBatch& batch) = 0;
   // The walkthrough's copy of the model (one per frame number), with the
   // decking's three materials.
@@ -129,11 +98,4 @@ class PoolDeckingBodyMaker {
   // Lines at one height in the line style type 1, width 3, in the colour.
   virtual void DrawLines(RenderContext& context, const std::vector<std::vector<Point3>>& lines,
                          uint32_t colour, float width);
-
-  // ---- Accents cut into the deck surface.
-
-  // Whether the model has the "top" part; false by default.
-  virtual bool HasTopPart(Model& model);
-  // Gives the "top" part fresh copies of the untrimmed deck surface.
-  virtual void RestoreTop(Model& model);
 };

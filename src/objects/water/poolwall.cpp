@@ -27,18 +27,12 @@ constexpr const char* kPoolCategory = "Pool";
 PoolWall::PoolWall(int id, uint32_t serial)
     : LaidSurface(id, serial, kCopingBullnose),
       LaidWall(0.0f),
-      outline_(std::make_unique<Shape>(0)),
       modelNumber_(GetAppServices()->NextRunningNumber()) {
   const intptr_t context = kClassPoolWall;
   wallMaterial_.Init(kPropWallMaterial, QString::fromLatin1(kWallTexture),
                      QString::fromLatin1(kWallFolders), QStringLiteral("Wall material"),
                      QStringLiteral("Pool Wall Materials"), context, 0, kHideFlags);
-  copingMaterial_.Init(kPropCopingMaterial, QString::fromLatin1(kCopingTexture),
-                       QString::fromLatin1(kCopingFolders), QStringLiteral("Material"),
-                       QStringLiteral("Pool Coping"), context, kCopingOptionFlags);
-  tileMaterial_.Init(kPropTileMaterial, QString::fromLatin1(kTileTexture),
-                     QString::fromLatin1(kTileFolders), QStringLiteral("Material"),
-                     QStringLiteral("Pool Tile"), context, 0, kHideFlags);
+  InitPoolEdge(copingMaterial_, kPropCopingMaterial, tileMaterial_, kPropTileMaterial, context);
   InitOutlineOptions();
   bounds_.Clear();
 }
@@ -218,20 +212,8 @@ void PoolWall::UpdateBounds() {
 
 void PoolWall::BindPartMaterial(ShaderState* state, const RenderMaterial* material) {
   if (!state || !material) return;
-  switch (body_.PartIdOf(*material)) {
-    case PoolWallBodyMaker::kCopingPart:
-    case PoolWallBodyMaker::kRoughCopingPart:
-      copingMaterial_.Apply(*state, *material);
-      break;
-    case PoolWallBodyMaker::kTilePart:
-      tileMaterial_.Apply(*state, *material);
-      break;
-    case PoolWallBodyMaker::kWallPart:
-      wallMaterial_.Apply(*state, *material);
-      break;
-    default:
-      break;
-  }
+  BindPart(body_.PartIdOf(*material), *state, *material,
+           {.coping = &copingMaterial_, .tile = &tileMaterial_, .wall = &wallMaterial_});
 }
 
 void PoolWall::DrawOnTerrain(RenderContext& context, bool) { DrawModel(context); }
@@ -299,8 +281,6 @@ void PoolWall::Update() {
   if (!WalkthroughRunningInScene() && HasFlags(kObjectSurfaceChanged)) Rebuild();
 }
 
-Matrix4 PoolWall::GetMatrix() const { return outline_->xform; }
-
 void PoolWall::SetMatrix(const Matrix4& matrix) {
   outline_->xform = matrix;
   Rebuild();
@@ -310,24 +290,6 @@ void PoolWall::BakeTransform(const Matrix4& matrix) {
   if (!IsClosed()) switchSides_ = !switchSides_;
   Object::BakeTransform(matrix);
   Rebuild();
-}
-
-void PoolWall::GetAnchor(Point3& out) const {
-  out = bounds_.Center();
-  out.y = elevation_;
-}
-
-void PoolWall::Move(const Matrix4& start, const Point3& anchor, const Point3& offset,
-                    bool vertical, bool snap) {
-  if (vertical) {
-    elevation_ = anchor.y + offset.y;
-    if (snap && std::fabs(elevation_) < 6.0f) elevation_ = 0.0f;
-    SetMatrix(start);
-    return;
-  }
-  Matrix4 moved = start;
-  moved.AddTranslation(offset);
-  SetMatrix(moved);
 }
 
 int PoolWall::EndUpdate() {

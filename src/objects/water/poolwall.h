@@ -79,19 +79,12 @@ class PoolWall : public LaidSurface, public LaidWall, public LaidTile {
   static constexpr uint32_t kEditCopingStringId = 9314;
 
   static constexpr const char* kWallTexture = "data\\retwall\\Stone76.jpg";
-  static constexpr const char* kCopingTexture = "data\\pool\\coping\\Rust.jpg";
-  static constexpr const char* kTileTexture = "data\\pool\\tile\\Tile692.jpg";
   static constexpr const char* kWallFolders =
       "#material,data\\pool\\finish\\,data\\pool\\tile\\,data\\retwall\\,data\\region\\,"
       "data\\washes\\,data\\hatch\\";
-  static constexpr const char* kCopingFolders =
-      "#material,data\\pool\\tile\\,data\\pool\\coping\\,data\\retwall\\,data\\region\\,"
-      "data\\washes\\,data\\hatch\\";
-  static constexpr const char* kTileFolders = "#material,data\\pool\\tile\\";
-  // The offset, shininess and bump records of the wall and tile materials
-  // are not shown.
+  // The offset, shininess and bump records of the wall material are not
+  // shown.
   static constexpr uint32_t kHideFlags = 7;
-  static constexpr uint32_t kCopingOptionFlags = 248;
 
   PoolWall(int id, uint32_t serial);
   ~PoolWall() override;
@@ -103,18 +96,11 @@ class PoolWall : public LaidSurface, public LaidWall, public LaidTile {
   // wall (mark 0x8000).
   void Update() override;
 
-  BoundingBox GetBounds() const override { return bounds_; }
   uint32_t GetRenderPriority() const override { return kRenderPriority; }
   uint32_t GetUpdatePriority() const override { return kUpdatePriority; }
-  Matrix4 GetMatrix() const override;
   void SetMatrix(const Matrix4& matrix) override;
-  Shape* GetShape() const override { return outline_.get(); }
   // A mirrored open wall keeps its faces on the same side.
   void BakeTransform(const Matrix4& matrix) override;
-  // The centre of the model's bounds at the height of the elevation.
-  void GetAnchor(Point3& out) const override;
-  void Move(const Matrix4& start, const Point3& anchor, const Point3& offset, bool vertical,
-            bool snap) override;
   // The move tool's vertical drag changes the elevation.
   bool CanLift() const override { return true; }
   // Dragging a point up or down changes its height (1 to 240).
@@ -122,7 +108,6 @@ class PoolWall : public LaidSurface, public LaidWall, public LaidTile {
   int CountConvertible() const override { return 1; }
   int EndUpdate() override;
   void GetAssetName(QString& out) const override { out = wallMaterial_.GetTextureName(); }
-  PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;
 
   // ---- The body: model, footprint, drawing and picking.
 
@@ -208,21 +193,16 @@ class PoolWall : public LaidSurface, public LaidWall, public LaidTile {
   void UpdateBounds();
 
   ObjectMaterial wallMaterial_;
-  std::unique_ptr<Shape> outline_;
   int32_t editMode_ = kEditNone;
   float baseLevel_ = 0.0f;
   ViewMaterial copingMaterial_;
   float drapeOffset_ = 0.0f;
 
-  BoundingBox bounds_;
   Terrain* terrain_ = nullptr;
   uint32_t modelNumber_ = 0;
   BodyLink<PoolWallBodyMaker> body_;
 };
 
-class CreatorPoolWall final : public ClassCreator<PoolWall> {
- public:
-  void BuildPropList() override;
-};
+class CreatorPoolWall final : public LaidCreator<PoolWall> {};
 
 ControlCreator* GetCreatorPoolWall();

@@ -1,38 +1,34 @@
 // The pool wall's property records, its edits and the add tool's
 // default-property list.
 
-#include "core/panelrequest.h"
 #include "core/proprecord.h"
+#include "objects/builders/pointtexts.h"
+#include "objects/builders/pooledge.h"
 #include "objects/paving/pavingprops.h"
 #include "objects/water/poolwall.h"
 #include "objects/water/waterprops.h"
 #include "util/strings.h"
 #include "util/units.h"
-#include "util/edition.h"
 
 namespace {
 
 using paving::Checkbox;
 using paving::LengthRecord;
 using paving::ParsedFlag;
-using paving::StoreUndo;
-using paving::UndoOf;
 
 constexpr int kWallNameId = 6520;  // "Pool Wall"
-
-static_assert(PoolWall::kCopingNone == water::kCopingNone &&
-              PoolWall::kCopingRoughCut == water::kCopingRoughCut);
 
 QString WallName() { return water::LoadedName(kWallNameId, QStringLiteral("Pool Wall")); }
 
 QString Kind() { return QStringLiteral("PoolWall"); }
-constexpr water::TileIds kTileIds{PoolWall::kPropTileGroup, PoolWall::kPropAddTile,
-                                  PoolWall::kPropTileMaterial, PoolWall::kPropSingleTile,
-                                  PoolWall::kPropTileSize};
 
 PropRecord WallGroup(int id, const QString& label, bool open) {
   return paving::Group(id, label, open, Kind());
 }
+
+constexpr PointText kPointTexts[] = {{PoolWall::kPropCurveType, PointText::kKind},
+                                     {PoolWall::kPropCornerType, PoolWall::kParamCorner},
+                                     {PoolWall::kPropHeight, PoolWall::kParamHeight}};
 
 PropRecord HeightRecord(float value) {
   return LengthRecord(PoolWall::kPropHeight, value, 0, PoolWall::kMinHeight, PoolWall::kMaxHeight,
@@ -67,9 +63,7 @@ const PropTable<PoolWall>& PoolWall::Props() {
 }
 
 PropRecordList& PoolWall::ClassPropList() {
-  // One list for each edition: the photo edition numbers its blocks its own way.
-  static PropRecordList lists[2];
-  PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
+  PropRecordList& list = EditionList<PoolWall>();
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassPoolWall;
   list.Add(PropRecord(kPropTitle, paving::TitleText(true, WallName()), kUITitle, QString(),
@@ -84,24 +78,8 @@ PropRecordList& PoolWall::ClassPropList() {
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(water::CurveTypeRecord(kPropCurveType, kPointSpline));
   list.Add(HeightRecord(kDefaultHeight));
-  list.Add(WallGroup(kPropCopingGroup, QStringLiteral("Coping"), false));
-  AddViewTexturePropRecord(kPropCopingMaterial, QString::fromLatin1(kCopingTexture),
-                           QString::fromLatin1(kCopingFolders), QStringLiteral("Material"),
-                           QStringLiteral("Pool Coping"), list, context, kCopingOptionFlags);
-  list.Add(PropRecord::InitText(kPropCopingDivider, kUIDivider, QString()));
-  Props().AddDefaultRecords(list, kPropCopingType, kPropCopingOverhang);
-  water::AddDefaultTileRecords(list, kTileIds, Kind(), kTileTexture, kTileFolders, context);
+  AddDefaultPoolEdgeRecords<PoolWall>(list, Kind());
   return list;
-}
-
-void CreatorPoolWall::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassPoolWall, &PoolWall::ClassPropList());
-}
-
-PanelRequest PoolWall::GetPanelRequest(const std::vector<Object*>& selection) const {
-  return PanelRequest::ForSelection(kClassId, selection);
 }
 
 void PoolWall::GetProps(PropRecordList& list) {
@@ -119,13 +97,7 @@ void PoolWall::GetProps(PropRecordList& list) {
   list.Add(water::CommonCurveTypeRecord(kPropCurveType, *outline_));
   list.Add(water::CornerTypeRecord(kPropCornerType, *outline_, kParamCorner));
   list.Add(HeightRecord(outline_->GetCommonPointParam(kParamHeight)));
-  list.Add(WallGroup(kPropCopingGroup, QStringLiteral("Coping"), false));
-  copingMaterial_.GetProps(list);
-  list.Add(PropRecord::InitText(kPropCopingDivider, kUIDivider, QString()));
-  list.Add(water::CopingTypeRecord(kPropCopingType, copingType_, QStringLiteral("Coping type")));
-  Props().AddRecords(*this, list, kPropCopingHeight, kPropCopingOverhang);
-  list.Add(water::EditCopingRecord(kPropEditCoping, kEditCopingStringId));
-  water::AddTileRecords(list, kTileIds, Kind(), addTile_, tileMaterial_, singleTile_, tileSize_);
+  AddPoolEdgeRecords(*this, list, Kind(), kPropCopingHeight);
   list.Add(WallGroup(kPropInfoGroup, QStringLiteral("Information"), false));
   list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, outline_->outline.GetLength(), 0),
                       kUIStatic, QStringLiteral("Length"), QString()));
@@ -138,7 +110,6 @@ void PoolWall::SetProp(int propertyId, const QString& text, const BlobList* bloc
     if (!IsUpdating()) Rebuild();
     return;
   }
-  ShapeUndoData undo;
   switch (propertyId) {
     case kPropClosed:
       outline_->SetClosed(ParsedFlag(text), false);
@@ -147,21 +118,14 @@ void PoolWall::SetProp(int propertyId, const QString& text, const BlobList* bloc
       if (!outline_->curves.empty() && outline_->keepOrientation)
         outline_->curves[0]->SetOrientation(kFacingUp);
       break;
-    case kPropCurveType:
-      if (!outline_->SetPointKindText(text, UndoOf(blocks, undo))) return;
-      break;
-    case kPropCornerType:
-      if (!outline_->SetPointParamText(kParamCorner, text, UndoOf(blocks, undo))) return;
-      break;
-    case kPropHeight:
-      if (!outline_->SetPointParamText(kParamHeight, text, UndoOf(blocks, undo))) return;
-      break;
     case kPropCopingType:
       // A kind the sweep does not know would build no coping profile.
       copingType_ = water::ValidCopingType(water::ParsedInt(text));
       break;
     default:
-      if (!Props().Set(*this, propertyId, text)) return;
+      if (!Props().Set(*this, propertyId, text) &&
+          SetPointText(*outline_, kPointTexts, propertyId, text, blocks) != PointEdit::kChanged)
+        return;
       break;
   }
   Rebuild();
@@ -172,22 +136,8 @@ void PoolWall::GetProp(int propertyId, QString& out, BlobList* blocks) const {
       wallMaterial_.GetProp(propertyId, out, blocks) ||
       tileMaterial_.GetProp(propertyId, out, blocks) || Props().Get(*this, propertyId, out))
     return;
-  ShapeUndoData undo;
-  switch (propertyId) {
-    case kPropClosed:
-      out = PropIntText(IsClosed() ? 1 : 0);
-      break;
-    case kPropCurveType:
-      outline_->GetPointKindText(out, undo);
-      break;
-    case kPropCornerType:
-      outline_->GetPointParamText(kParamCorner, out, undo);
-      break;
-    case kPropHeight:
-      outline_->GetPointParamText(kParamHeight, out, undo);
-      break;
-    default:
-      return;
-  }
-  StoreUndo(blocks, undo);
+  if (propertyId == kPropClosed)
+    out = PropIntText(IsClosed() ? 1 : 0);
+  else
+    GetPointText(*outline_, kPointTexts, propertyId, out, blocks);
 }

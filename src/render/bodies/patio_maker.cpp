@@ -44,12 +44,6 @@ class RenderPatioBody final : public RenderModelBody<PatioBodyMaker> {
     output.edgeLines = &borderLines;
     BuildCoping(&patio, request, output);
 
-    auto* root = new Part(QString(), &model);
-    if (!border.empty()) {
-      auto* part = new Part(QStringLiteral("coping"), &model);
-      part->AddMeshes(border);
-      root->AddChild(part);
-    }
     // Accents are cut into the paving in place. Only the request is kept
     // here: the plain paving is made again from it the first time an
     // accent has to be taken out, so patios without accents copy no mesh.
@@ -58,14 +52,15 @@ class RenderPatioBody final : public RenderModelBody<PatioBodyMaker> {
     plain.request = request;
     plain.made = false;
     plain.meshes.clear();
-    if (!top.empty()) {
-      auto* part = new Part(QStringLiteral("top"), &model);
-      part->AddMeshes(top);
-      root->AddChild(part);
-    }
-    if (!sides.empty()) {
-      auto* part = new Part(QString(), &model);
-      part->AddMeshes(sides);
+
+    // One child part for each kind of mesh made.
+    auto* root = new Part(QString(), &model);
+    const std::pair<QString, const std::vector<Mesh*>*> parts[] = {
+        {QStringLiteral("coping"), &border}, {QStringLiteral("top"), &top}, {QString(), &sides}};
+    for (const auto& [name, meshes] : parts) {
+      if (meshes->empty()) continue;
+      auto* part = new Part(name, &model);
+      part->AddMeshes(*meshes);
       root->AddChild(part);
     }
     model.SetRootPart(root);
@@ -158,14 +153,10 @@ class RenderPatioBody final : public RenderModelBody<PatioBodyMaker> {
   std::map<const Model*, PlainTop> plainTops_;
 };
 
-RenderPatioBody& ThePatioBodyMaker() {
-  static RenderPatioBody maker;
-  return maker;
-}
-
 }  // namespace
 
 template <>
 PatioBodyMaker& RenderBodyMaker<PatioBodyMaker>() {
-  return ThePatioBodyMaker();
+  static RenderPatioBody maker;
+  return maker;
 }

@@ -94,26 +94,19 @@ class RenderPoolDeckingBody final : public RenderModelBody<PoolDeckingBodyMaker>
       for (Mesh* mesh : flat) state.highlight.emplace_back(mesh);
     }
 
+    for (Mesh* mesh : top) state.topCopies.push_back(mesh->Clone());
+
+    // One child part for each kind of mesh made.
     auto* root = new Part(QString(), &model);
-    if (!coping.empty()) {
-      auto* part = new Part(QStringLiteral("coping"), &model);
-      part->AddMeshes(coping);
-      root->AddChild(part);
-    }
-    if (!top.empty()) {
-      for (Mesh* mesh : top) state.topCopies.push_back(mesh->Clone());
-      auto* part = new Part(QStringLiteral("top"), &model);
-      part->AddMeshes(top);
-      root->AddChild(part);
-    }
-    if (!tile.empty()) {
-      auto* part = new Part(QStringLiteral("tile"), &model);
-      part->AddMeshes(tile);
-      root->AddChild(part);
-    }
-    if (!faces.empty()) {
-      auto* part = new Part(QString(), &model);
-      part->AddMeshes(faces);
+    const std::pair<QString, const std::vector<Mesh*>*> parts[] = {
+        {QStringLiteral("coping"), &coping},
+        {QStringLiteral("top"), &top},
+        {QStringLiteral("tile"), &tile},
+        {QString(), &faces}};
+    for (const auto& [name, meshes] : parts) {
+      if (meshes->empty()) continue;
+      auto* part = new Part(name, &model);
+      part->AddMeshes(*meshes);
       root->AddChild(part);
     }
     model.SetRootPart(root);
@@ -223,14 +216,10 @@ class RenderPoolDeckingBody final : public RenderModelBody<PoolDeckingBodyMaker>
   std::map<const Model*, State> states_;
 };
 
-RenderPoolDeckingBody& ThePoolDeckingBodyMaker() {
-  static RenderPoolDeckingBody maker;
-  return maker;
-}
-
 }  // namespace
 
 template <>
 PoolDeckingBodyMaker& RenderBodyMaker<PoolDeckingBodyMaker>() {
-  return ThePoolDeckingBodyMaker();
+  static RenderPoolDeckingBody maker;
+  return maker;
 }
