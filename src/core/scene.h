@@ -224,6 +224,8 @@ class Scene final : public Control, public ObjectScene, public CmdScene {
 
   // ---- Marks and counts.
 
+  // Sends the scene's notification of the event (one of the kEvent numbers).
+  void SendEvent(int event, void* data, int size);
   void MarkChanged() override { changed_ = true; }
   bool IsChanged() const { return changed_; }
   void ClearChanged() { changed_ = false; }
@@ -419,7 +421,6 @@ class Scene final : public Control, public ObjectScene, public CmdScene {
   static bool Refuses();
   // Out of both orders and out of the grid.
   void TakeOut(Object& object);
-  void SendEvent(int event, void* data, int size);
   void DrawOverlays(RenderContext& context);
 
   SceneObjectList list_;

@@ -200,18 +200,14 @@ bool SceneDocument::IsUntitled() const {
   return designPath_.isEmpty() || designPath_ == UntitledText();
 }
 
-void SceneDocument::SendSceneEvent(int event, void* data, int size) {
-  scene_.NotifyListeners(MakeNotifyCode(Scene::kClassId, event), data, size);
-}
-
 void SceneDocument::OnGrowthChanged() {
-  SendSceneEvent(Scene::kEventGrowthChanged, nullptr, 0);
+  scene_.SendEvent(Scene::kEventGrowthChanged, nullptr, 0);
   scene_.SetModified();
   GetSceneFrame().RepaintNow();
 }
 
 void SceneDocument::OnSettingsChanged() {
-  SendSceneEvent(Scene::kEventSettingsChanged, nullptr, 0);
+  scene_.SendEvent(Scene::kEventSettingsChanged, nullptr, 0);
 }
 
 void SceneDocument::OnCommandExecuted(bool changesDocument) {
@@ -222,7 +218,7 @@ void SceneDocument::OnCommandExecuted(bool changesDocument) {
 }
 
 void SceneDocument::NotifyGroundObjectChanged(Object& object) {
-  SendSceneEvent(Scene::kEventGroundObjectChanged, &object, 4);
+  scene_.SendEvent(Scene::kEventGroundObjectChanged, &object, 4);
 }
 
 bool SceneDocument::IsUntouched() const { return untouched_ && !scene_.IsModified(); }

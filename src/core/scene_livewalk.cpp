@@ -25,12 +25,10 @@ namespace {
 
 SceneWalkthrough::LivewalkStarter gLivewalkStarter = nullptr;
 
-// The advanced flags of a followed camera that a recording keeps.
+// The advanced flags that draw a followed camera or camera path in every
+// view; the walkthrough and a recording keep the object's own and put them
+// back at the end.
 constexpr uint32_t kCameraViewFlags = kAdvTopDown | kAdvPerspective;
-
-// The advanced flags that draw a camera path in every view while it is
-// followed.
-constexpr uint32_t kCameraPathViewFlags = kAdvTopDown | kAdvPerspective;
 // Rounds of object and effect updates before the lightmaps are built.
 constexpr int kWarmUpRounds = 4;
 // Simulated frames of a prepare-only or panorama start, and their step.
@@ -99,10 +97,7 @@ bool SceneWalkthrough::StartLivewalk(bool prepareOnly, ProgressDlg* progress) {
 
   // The view looks through its perspective camera for the walk: the first
   // entry is given back by the stop, the second when the start returns.
-  if (viewHistoryId_ != 0) {
-    frame.PopViewHistory(viewHistoryId_);
-    viewHistoryId_ = 0;
-  }
+  PopViewHistory();
   const int pendingId = NextViewHistoryId();
   if (environment.PushWalkthroughView(pendingId)) viewHistoryId_ = pendingId;
   const int returnId = NextViewHistoryId();
@@ -124,10 +119,10 @@ bool SceneWalkthrough::StartLivewalk(bool prepareOnly, ProgressDlg* progress) {
         scene_.GetLayers().SetLocked(active->GetLayer(), false);
       }
       if (!livewalkCameraFlagsSaved_) {
-        livewalkCameraFlags_ = active->GetAdvFlags() & kCameraPathViewFlags;
+        livewalkCameraFlags_ = active->GetAdvFlags() & kCameraViewFlags;
         livewalkCameraFlagsSaved_ = true;
       }
-      active->SetAdvFlags(active->GetAdvFlags() | kCameraPathViewFlags);
+      active->SetAdvFlags(active->GetAdvFlags() | kCameraViewFlags);
       active->UpdateVisibility();
       livewalkCamera_.Set(active);
     } else {
@@ -209,10 +204,7 @@ bool SceneWalkthrough::StartLivewalk(bool prepareOnly, ProgressDlg* progress) {
     AppLog("*** Livewalk Canceled ***");
     livewalkStartFrame_ = 0;
     scene_.SetRedraw();
-    if (viewHistoryId_ != 0) {
-      frame.PopViewHistory(viewHistoryId_);
-      viewHistoryId_ = 0;
-    }
+    PopViewHistory();
     // The camera path's flags and the animals as before the start.
     EndLivewalkStart();
     if (!prepareOnly) environment.UnmuteEffects();
@@ -242,7 +234,7 @@ bool SceneWalkthrough::StartLivewalk(bool prepareOnly, ProgressDlg* progress) {
 
 void SceneWalkthrough::EndLivewalkStart() {
   if (Object* camera = livewalkCamera_.GetObject(); camera && livewalkCameraFlagsSaved_) {
-    camera->SetAdvFlags((camera->GetAdvFlags() & ~kCameraPathViewFlags) | livewalkCameraFlags_);
+    camera->SetAdvFlags((camera->GetAdvFlags() & ~kCameraViewFlags) | livewalkCameraFlags_);
     camera->UpdateVisibility();
   }
   livewalkCameraFlagsSaved_ = false;
@@ -376,7 +368,7 @@ void SceneWalkthrough::PopViewHistory() {
 void SceneWalkthrough::Release() {
   movie_.reset();
   GetSceneEnvironment().ReleaseWalkthroughState();
-  if (viewHistoryId_ != 0) GetSceneFrame().PopViewHistory(viewHistoryId_);
+  PopViewHistory();
 }
 
 void SceneWalkthrough::DeleteActors() {
@@ -407,10 +399,7 @@ void SceneWalkthrough::StopLivewalk() {
 
   const bool fullScreen = frame.IsFullScreenWalkthrough();
   if (fullScreen) environment.SetFullscreen(false);
-  if (viewHistoryId_ != 0) {
-    frame.PopViewHistory(viewHistoryId_);
-    viewHistoryId_ = 0;
-  }
+  PopViewHistory();
   frame.ShowControlBars(true);
   scene_.SetTool(kClassMoveTool);
   if (fullScreen && frame.GetWindowPlacement() != savedPlacement_) {

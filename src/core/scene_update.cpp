@@ -134,6 +134,7 @@ void Scene::DrawOverlays(RenderContext& context) {
     if (Control* tool = tools_.LiveTool()) tool->Draw(&context);
     return;
   }
+  // Forget a tool that was ended elsewhere (its class no longer counts).
   tools_.LiveTool();
   if (!IsWalkthroughRunning()) {
     if (!IsSubObjectMode()) {

@@ -91,9 +91,6 @@ class SceneDocument {
   void ResetBackPicture(bool remake);
 
  private:
-  // Sends the scene's notification of the event.
-  void SendSceneEvent(int event, void* data, int size);
-
   Scene& scene_;
   uint32_t fileVersion_;
   QString designPath_;

@@ -1,7 +1,9 @@
 #pragma once
 // The scene's plan legends and the plant symbols they list: the registered
 // legends, the plants handed to the plan-symbol renderer, and the legends'
-// share of the deferred rebuild. The scene owns one (Scene::Legends).
+// share of the deferred rebuild. The scene owns one (Scene::Legends). The
+// deferred rebuild itself (SceneDeferredRebuild, Scene::DeferredRebuild)
+// is declared here too, since the legends' tables are what it rebuilds.
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
-// The scene's picks: objects through the grid index, and the points,
-// outlines and segments of the selected objects. A pick never fails; an
+// The scene's picks: objects through the grid index, and the points of the
+// selected objects (their outlines and segments are picked through the
+// object list's own picks). A pick never fails; an
 // empty scene gives no hit. While the settings ask for them, each pick
 // leaves a debug line among the overlays. The scene owns one
 // (Scene::Picking).
@@ -17,7 +18,7 @@ class ScenePicking {
   // Through the grid index; a vertical pick over empty ground hits the
   // terrain when it asks for the ground.
   void PickObjects(PickContext& context);
-  // The points, outlines and segments of the selected objects.
+  // The points of the selected objects.
   void PickPoints(PickContext& context);
 
  private:

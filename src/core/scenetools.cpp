@@ -19,7 +19,7 @@ bool gToolChanging = false;
 }  // namespace
 
 Control* SceneTools::SetTool(int classId) {
-  if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;  // ended elsewhere
+  LiveTool();
   if (classId == 0) classId = kClassMoveTool;
   if (gToolChanging) {
     AppLog("Preventing recursion in SetTool()");
@@ -71,7 +71,7 @@ Control* SceneTools::SetTool(int classId) {
 }
 
 void SceneTools::DestroyTool() {
-  if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;
+  LiveTool();
   previousToolClassId_ = tool_ ? toolClassId_ : 0;
   Control* tool = tool_;
   tool_ = nullptr;
@@ -83,7 +83,7 @@ void SceneTools::DestroyTool() {
 }
 
 bool SceneTools::SyncToolWithEditMode() {
-  if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;
+  LiveTool();
   if (!tool_) return true;
   const int before = toolClassId_;
   int next = before;
@@ -116,9 +116,10 @@ bool SceneTools::SyncToolWithEditMode() {
 }
 
 bool SceneTools::IsDraggingSubObjects() const {
-  if (!tool_ || toolRef_.Get() != tool_ || !tool_->IsKindOf(kClassSubMoveTool)) return false;
+  Control* tool = GetTool();
+  if (!tool || !tool->IsKindOf(kClassSubMoveTool)) return false;
   SceneToolHooks* hooks = GetSceneToolHooks();
-  return hooks && hooks->IsDragging(*tool_);
+  return hooks && hooks->IsDragging(*tool);
 }
 
 void SceneTools::ShowContextHelp() {
@@ -126,8 +127,8 @@ void SceneTools::ShowContextHelp() {
   // The general topic of each edition's help file.
   const int kDefaultTopic = IsPhotoEdition() ? 412 : 1040;
   int topic = 0;
-  if (tool_ && toolRef_.Get() == tool_) {
-    if (SceneToolHooks* hooks = GetSceneToolHooks()) topic = hooks->GetHelpId(*tool_);
+  if (Control* tool = GetTool()) {
+    if (SceneToolHooks* hooks = GetSceneToolHooks()) topic = hooks->GetHelpId(*tool);
   }
   SceneFrame& frame = GetSceneFrame();
   if (topic == 0 && frame.HasPanel()) topic = frame.GetPanelHelpId();

@@ -23,10 +23,11 @@ class SceneTools {
   // while the current tool handles input, the switch is posted to the scene
   // and carried out on the next frame.
   Control* SetTool(int classId);
-  Control* GetTool() const { return tool_; }
-  // The current tool after dropping one that was ended elsewhere.
+  // The current tool; null without one or when it was ended elsewhere.
+  Control* GetTool() const { return tool_ && toolRef_.Get() == tool_ ? tool_ : nullptr; }
+  // The same, forgetting a tool that was ended elsewhere.
   Control* LiveTool() {
-    if (tool_ && toolRef_.Get() != tool_) tool_ = nullptr;
+    if (!GetTool()) tool_ = nullptr;
     return tool_;
   }
   // The current tool's class id, 0 without a tool.
