@@ -49,17 +49,21 @@ void LaidSurface::GetAnchor(Point3& out) const {
   out.y = elevation_;
 }
 
-void LaidSurface::Move(const Matrix4& start, const Point3& anchor, const Point3& offset,
-                       bool vertical, bool snap) {
+Matrix4 DraggedMatrix(const Matrix4& start, const Point3& anchor, const Point3& offset,
+                      bool vertical, bool snap, float& elevation) {
   if (vertical) {
-    elevation_ = anchor.y + offset.y;
-    if (snap && std::fabs(elevation_) < 6.0f) elevation_ = 0.0f;
-    SetMatrix(start);
-    return;
+    elevation = anchor.y + offset.y;
+    if (snap && std::fabs(elevation) < 6.0f) elevation = 0.0f;
+    return start;
   }
   Matrix4 moved = start;
   moved.AddTranslation(offset);
-  SetMatrix(moved);
+  return moved;
+}
+
+void LaidSurface::Move(const Matrix4& start, const Point3& anchor, const Point3& offset,
+                       bool vertical, bool snap) {
+  SetMatrix(DraggedMatrix(start, anchor, offset, vertical, snap, elevation_));
 }
 
 void LaidSurface::BindPart(int partId, ShaderState& state, const RenderMaterial& material,

@@ -33,6 +33,13 @@ class ShaderState;
 class ViewMaterial;
 struct PickContext;
 
+// The move tool's drag: a vertical drag sets the elevation to the anchor's
+// height plus the offset (with snapping, within 6 inches of 0 it becomes
+// 0) and keeps the start matrix; any other drag moves the start matrix by
+// the offset. Returns the matrix to set.
+Matrix4 DraggedMatrix(const Matrix4& start, const Point3& anchor, const Point3& offset,
+                      bool vertical, bool snap, float& elevation);
+
 class LaidSurface : public Object {
  public:
   enum CopingKind : uint32_t {

@@ -13,15 +13,17 @@
 #include "platform/stringtable.h"
 #include "util/strings.h"
 
-struct ModelLibrary {
+namespace modellibrary {
+
+// (Not the general library's ModelLibrary of columns, parts and pool
+// accessories: these kinds keep their base kind's records and alignment.)
+struct Library {
   int titleId;           // id of the title record
   int nameStringId;      // the kind's name in the string table
   const char* folder;
   int categoryStringId;  // the library's category in the string table
   int classId;
 };
-
-namespace modellibrary {
 
 inline constexpr int kEditFormatId = 6445;  // "Edit %s"
 inline constexpr int kAddFormatId = 6438;   // "Add %s"
@@ -33,12 +35,12 @@ inline constexpr int kDefaultsPickerParam = 0;
 
 // The title record: "Edit %s" or "Add %s" (by its format) with the kind's
 // name.
-inline PropRecord TitleRecord(const ModelLibrary& library, int formatId) {
+inline PropRecord TitleRecord(const Library& library, int formatId) {
   return PropRecord(library.titleId, FormatStringResource(formatId, library.nameStringId),
                     kUITitle, QString(), QString());
 }
 
-inline PropRecord Picker(const ModelLibrary& library, const QString& value, int param) {
+inline PropRecord Picker(const Library& library, const QString& value, int param) {
   return PropRecord::InitPicker(Accessory::kPropModel, value, kUIModel,
                                 platform::LoadString(kModelLabelId),
                                 QString::fromLatin1(library.folder),
@@ -60,7 +62,7 @@ inline void AppendWithPicker(PropRecordList& list, const std::vector<PropRecord>
 // kind's rows come without their own title), the model row swapped for the
 // library's picker on `model`.
 template <class AddRows>
-void PanelRecords(PropRecordList& list, const ModelLibrary& library, const QString& model,
+void PanelRecords(PropRecordList& list, const Library& library, const QString& model,
                   AddRows&& addRows) {
   if (list.IsEmpty()) list.Add(TitleRecord(library, kEditFormatId));
   PropRecordList rows;
@@ -73,7 +75,7 @@ void PanelRecords(PropRecordList& list, const ModelLibrary& library, const QStri
 // The default list: the "Add %s" title, then the base kind's defaults after
 // their title (the record `baseTitleId`), the library's picker on the
 // default model.
-inline void DefaultRecords(PropRecordList& list, const ModelLibrary& library,
+inline void DefaultRecords(PropRecordList& list, const Library& library,
                            const PropRecordList& base, int baseTitleId, const char* defaultModel) {
   list.Add(TitleRecord(library, kAddFormatId));
   const std::vector<PropRecord>& records = base.Records();

@@ -22,7 +22,7 @@ constexpr int kLightNameId = 6456;           // "Landscape Light"
 constexpr int kLightsCategoryId = 5319;      // "Landscape Lights" (library category)
 constexpr int kOtherItemsCategoryId = 6066;  // "Landscaping - Other" (materials list)
 
-const ModelLibrary kLightLibrary{Light::kPropLightTitle, kLightNameId, Light::kModelFolder,
+const modellibrary::Library kLightLibrary{Light::kPropLightTitle, kLightNameId, Light::kModelFolder,
                                  kLightsCategoryId, kClassLight};
 
 bool IsSizeRecord(int id) {

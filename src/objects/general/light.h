@@ -125,7 +125,7 @@ class Light : public Accessory, public LightParams {
   // A light with a model library of its own (street lights, pool lights):
   // its title record, the library's model picker and the class it belongs
   // to.
-  using Library = ModelLibrary;
+  using Library = modellibrary::Library;
 
  protected:
   // The panel: the kind's "Edit %s" title, then the light's rows with the

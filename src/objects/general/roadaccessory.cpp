@@ -16,7 +16,7 @@ constexpr int kCategoryId = 8106;           // "Road Accessories" (library categ
 constexpr int kRoadCategoryId = 7238;       // "Road" (materials list)
 constexpr int kItemId = 8207;               // "Road Accessory" (materials list)
 
-const ModelLibrary kLibrary{RoadAccessory::kPropRoadTitle, kRoadAccessoryNameId,
+const modellibrary::Library kLibrary{RoadAccessory::kPropRoadTitle, kRoadAccessoryNameId,
                             RoadAccessory::kModelFolder, kCategoryId, kClassRoadAccessory};
 
 }  // namespace

@@ -132,7 +132,7 @@ void PatioStairs::GetAnchor(Point3& out) const {
 
 void PatioStairs::Move(const Matrix4& start, const Point3& anchor, const Point3& offset,
                        bool vertical, bool snap) {
-  SetMatrix(paving::DraggedMatrix(start, anchor, offset, vertical, snap, elevation_));
+  SetMatrix(DraggedMatrix(start, anchor, offset, vertical, snap, elevation_));
 }
 
 // ---- Properties.

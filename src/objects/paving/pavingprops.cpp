@@ -73,18 +73,6 @@ float LowestTerrainUnder(Shape& shape) {
   return lowest == kFarValue ? 0.0f : lowest;
 }
 
-Matrix4 DraggedMatrix(const Matrix4& start, const Point3& anchor, const Point3& offset,
-                      bool vertical, bool snap, float& elevation) {
-  if (vertical) {
-    elevation = anchor.y + offset.y;
-    if (snap && std::fabs(elevation) < 6.0f) elevation = 0.0f;
-    return start;
-  }
-  Matrix4 moved = start;
-  moved.AddTranslation(offset);
-  return moved;
-}
-
 namespace {
 
 // Draws each line's points (pointsOf(line)) raised to the height; one

@@ -38,13 +38,6 @@ void StoreUndo(BlobList* blocks, const ShapeUndoData& undo);
 // A stored number that is not finite (a damaged file) keeps the default.
 void ReadFiniteFloat(PersistStream& stream, const char* key, float& value, float def);
 
-// The move tool's drag: a vertical drag sets the elevation to the anchor's
-// height plus the offset (with snapping, within 6 inches of 0 it becomes
-// 0) and keeps the start matrix; any other drag moves the start matrix by
-// the offset. Returns the matrix to set.
-Matrix4 DraggedMatrix(const Matrix4& start, const Point3& anchor, const Point3& offset,
-                      bool vertical, bool snap, float& elevation);
-
 // Sets the shape's outline on the terrain and returns the lowest ground
 // under it, held to what the terrain can hold (0 for an empty outline).
 float LowestTerrainUnder(Shape& shape);

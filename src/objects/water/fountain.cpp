@@ -21,7 +21,7 @@ constexpr int kFountainWordId = 6449;   // "Fountain"
 constexpr int kFountainsId = 6645;      // "Fountains" (library category)
 constexpr int kWaterFeaturesId = 6603;  // "Water Features" (materials list)
 
-const ModelLibrary kLibrary{Fountain::kPropTitle, kFountainWordId, Fountain::kModelFolder,
+const modellibrary::Library kLibrary{Fountain::kPropTitle, kFountainWordId, Fountain::kModelFolder,
                             kFountainsId, kClassFountain};
 
 QString Text(int id) { return platform::LoadString(id); }

@@ -29,6 +29,7 @@
 #include "geometry/planoutline.h"
 #include "geometry/point.h"
 #include "geometry/shape.h"
+#include "objects/builders/laidsurface.h"
 
 class Pool;
 class PoolBody;
@@ -143,23 +144,21 @@ class Pool : public Object {
   // Default textures and picker folders of the five materials.
   static constexpr const char* kFinishTexture = "data\\pool\\finish\\Pebble Fina(R)-Bella blue.bmp";
   static constexpr const char* kWallTexture = "data\\retwall\\stone500.jpg";
-  static constexpr const char* kCopingTexture = "data\\pool\\coping\\Rust.jpg";
-  static constexpr const char* kTileTexture = "data\\pool\\tile\\Tile692.jpg";
+  static constexpr const char* kCopingTexture = LaidTile::kCopingTexture;
+  static constexpr const char* kTileTexture = LaidTile::kTileTexture;
   static constexpr const char* kNegEdgeTexture = "data\\pool\\tile\\Tile347.jpg";
   static constexpr const char* kFinishFolders =
       "#material,data\\pool\\finish\\,data\\pool\\tile\\,data\\retwall\\,data\\region\\,"
       "data\\washes\\,data\\hatch\\";
   static constexpr const char* kWallFolders =
       "#material,data\\pool\\tile\\,data\\pool\\finish\\,data\\retwall\\,data\\region\\";
-  static constexpr const char* kCopingFolders =
-      "#material,data\\pool\\tile\\,data\\pool\\coping\\,data\\retwall\\,data\\region\\,"
-      "data\\washes\\,data\\hatch\\";
-  static constexpr const char* kTileFolders = "#material,data\\pool\\tile\\";
+  static constexpr const char* kCopingFolders = LaidTile::kCopingFolders;
+  static constexpr const char* kTileFolders = LaidTile::kTileFolders;
   static constexpr const char* kNegEdgeFolders =
       "#material,data\\pool\\tile\\,data\\pool\\finish\\,data\\retwall\\,data\\region\\,"
       "data\\pool\\coping\\,data\\washes\\,data\\hatch\\";
-  static constexpr uint32_t kViewOptionFlags = 248;
-  static constexpr uint32_t kHideFlags = 7;
+  static constexpr uint32_t kViewOptionFlags = LaidTile::kCopingOptionFlags;
+  static constexpr uint32_t kHideFlags = LaidTile::kTileHideFlags;
 
   Pool(int id, uint32_t serial);
   ~Pool() override;
