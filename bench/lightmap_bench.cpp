@@ -26,7 +26,7 @@
 #include "referencegarden.h"
 #include "render/environment/effect.h"
 #include "render/environment/lighteffect.h"
-#include "render/environment/lmapmgr.h"
+#include "render/environment/lightbake.h"
 #include "render/gldevice.h"
 
 namespace {

@@ -79,7 +79,7 @@
 #include "render/planrenderer.h"
 #include "render/rendercamera.h"
 #include "render/rendercontext.h"
-#include "render/renderbatch.h"
+#include "render/batchgeometry.h"
 #include "render/scenerenderers.h"
 #include "util/appservices.h"
 

@@ -16,7 +16,7 @@
 #include "objects/terrain/terrainrebuild.h"
 #include "render/bodies/bodymakers.h"
 #include "render/bodies/regionborder_maker.h"
-#include "render/terraintexture.h"
+#include "render/terrainmasks.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "objects/terrain/regionmask.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
-#include "render/terraintexture.h"
+#include "render/terrainmasks.h"
 // The fake regions the texturing tests paint.
 #include "../tests/terrain/fakeregion.h"
 

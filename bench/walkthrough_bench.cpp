@@ -33,7 +33,7 @@
 #include "referencegarden.h"
 #include "render/environment/effect.h"
 #include "render/environment/livewalkstate.h"
-#include "render/environment/lmapmgr.h"
+#include "render/environment/lightbake.h"
 #include "render/gldevice.h"
 #include "render/rendercamera.h"
 #include "render/rendercontext.h"

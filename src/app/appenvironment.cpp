@@ -17,7 +17,7 @@
 #include "render/environment/fireeffect.h"
 #include "render/environment/lighteffect.h"
 #include "render/environment/livewalkstate.h"
-#include "render/environment/lmapmgr.h"
+#include "render/environment/lightbake.h"
 #include "render/environment/skybox.h"
 #include "app/appwalkthrough.h"
 #include "render/environment/particleemitter.h"

@@ -12,7 +12,7 @@
 #include "objects/general/livewalkcamera.h"
 #include "render/environment/corona.h"
 #include "render/environment/effect.h"
-#include "render/environment/lmapmgr.h"
+#include "render/environment/lightbake.h"
 #include "render/environment/skybox.h"
 #include "render/environment/sound.h"
 #include "render/environment/soundeffect.h"

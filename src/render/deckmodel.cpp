@@ -7,6 +7,7 @@
 #include "core/scenequeries.h"
 #include "geometry/angles.h"
 #include "geometry/clipflags.h"
+#include "geometry/color.h"
 #include "geometry/matrix4.h"
 #include "geometry/offsetter.h"
 #include "geometry/plane.h"
@@ -92,13 +93,6 @@ RenderMaterial MakeMaterial(const QString& texture, int id, const ControlRef* ow
   RenderMaterial material(Color4(1.0f, 1.0f, 1.0f, 1.0f), texture, 0, id, false);
   if (owner) material.SetOwner(*owner);
   return material;
-}
-
-Color4 ColourOf(uint32_t argb) {
-  return Color4(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
-                static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
-                static_cast<float>(argb & 0xFF) / 255.0f,
-                static_cast<float>((argb >> 24) & 0xFF) / 255.0f);
 }
 
 // Plan mapping of horizontal faces: one repeat per 36 inches.
@@ -277,7 +271,7 @@ DeckBuildReport DeckBuilder::Build(const DeckBuildInput& input, Model& model) {
   materials.fascia = MakeMaterial(settings.fasciaTexture, 22, &owner);
   materials.skirting = MakeMaterial(settings.skirtingTexture, 21, &owner);
   materials.trim = RenderMaterial();
-  materials.trim.SetColour(ColourOf(settings.skirtingTrimColor));
+  materials.trim.SetColour(ArgbToColor(settings.skirtingTrimColor));
   materials.trim.SetRenderClass(9);
   if (settings.addFootings && settings.addPostsBeams) {
     if (ModelSource* source = GetModelSource())

@@ -40,10 +40,10 @@
 #include "render/renderservices.h"
 #include "render/slopeoverlay.h"
 #include "render/terrainground.h"
-#include "render/terrainlighting.h"
+#include "render/terrainlightbake.h"
 #include "render/terrainoutlines.h"
 #include "render/terrainrender.h"
-#include "render/walltrim.h"
+#include "render/walltrimcolour.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "render/device.h"
 #include "render/edgeeffecttargets.h"
 #include "render/terrainground.h"
-#include "render/terraintexture.h"
+#include "render/terrainmasks.h"
 
 class Region;
 

@@ -28,7 +28,7 @@
 #include "objects/plan/cadsymbol.h"
 #include "platform/stringtable.h"
 #include "render/device.h"
-#include "render/environment/lmapmgr.h"
+#include "render/environment/lightbake.h"
 #include "render/meshbuilder.h"
 #include "render/model.h"
 #include "render/modelsource.h"

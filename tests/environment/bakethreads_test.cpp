@@ -21,7 +21,7 @@
 #include "render/environment/lighteffect.h"
 #include "render/environment/lightmapdata.h"
 #include "render/environment/lightmapsheet.h"
-#include "render/environment/lmapmgr.h"
+#include "render/environment/lightbake.h"
 #include "render/mesh.h"
 #include "render/rendermaterial.h"
 #include "render/texture.h"

@@ -15,7 +15,7 @@
 #include "render/environment/effect.h"
 #include "render/environment/lighteffect.h"
 #include "render/environment/lightmapdata.h"
-#include "render/environment/lmapmgr.h"
+#include "render/environment/lightbake.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/part.h"

@@ -1,4 +1,4 @@
-#include "render/environment/lmapmgr.h"
+#include "render/environment/lightbake.h"
 
 #include <gtest/gtest.h>
 

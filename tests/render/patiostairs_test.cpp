@@ -1,7 +1,7 @@
 // Patio stairs: step counts and risers, treads with their nosing and
 // thickness, risers, side faces of open flights, plan step lines and the
 // automatic total rise.
-#include "render/patiostairs.h"
+#include "render/patiostairsmesh.h"
 
 #include <gtest/gtest.h>
 

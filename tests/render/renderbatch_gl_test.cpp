@@ -12,7 +12,7 @@
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/part.h"
-#include "render/renderbatch.h"
+#include "render/batchgeometry.h"
 #include "render/rendercontext.h"
 #include "render/texture.h"
 #include "support/glfixture.h"

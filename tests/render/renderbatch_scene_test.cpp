@@ -18,7 +18,7 @@
 #include "render/model.h"
 #include "render/nulldevice.h"
 #include "render/part.h"
-#include "render/renderbatch.h"
+#include "render/batchgeometry.h"
 #include "render/rendercontext.h"
 #include "support/fakeapp.h"
 #include "support/walkthroughscene.h"

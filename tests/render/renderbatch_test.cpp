@@ -4,7 +4,7 @@
 // culling, deferred transparent meshes and the cull mode of mirrored
 // entries; models with picture cards in detail cells, and the choice
 // between a cell's models and its cards.
-#include "render/renderbatch.h"
+#include "render/batchgeometry.h"
 
 #include <gtest/gtest.h>
 

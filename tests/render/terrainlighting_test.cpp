@@ -2,7 +2,7 @@
 // pass, the two textures and the border colour the lighting pass leaves on
 // the terrain, the lighting modes, a build called off, and letting go of
 // the textures.
-#include "render/terrainlighting.h"
+#include "render/terrainlightbake.h"
 
 #include <gtest/gtest.h>
 

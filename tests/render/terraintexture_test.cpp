@@ -1,6 +1,6 @@
 // The region masks as textures: the outline painter, the smoothed alpha
 // masks, the shared full-tile mask and the per-tile refresh.
-#include "render/terraintexture.h"
+#include "render/terrainmasks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The trim of wall objects as the rendering layer paints it: the "trim"
 // parts take the building's colour, and textures with coded alpha are
 // copied and re-coloured once per colour.
-#include "render/walltrim.h"
+#include "render/walltrimcolour.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "core/creator.h"
 #include "core/filemgr.h"
 #include "render/device.h"
-#include "render/environment/lmapmgr.h"
+#include "render/environment/lightbake.h"
 #include "render/mesh.h"
 #include "render/model.h"
 #include "render/nulldevice.h"

@@ -16,7 +16,7 @@
 #include "objects/paving/patiostairsbody.h"
 #include "render/model.h"
 #include "render/modelbody.h"
-#include "render/patiostairs.h"
+#include "render/patiostairsmesh.h"
 #include "render/texture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "render/environment/effectcopies.h"
 #include "render/environment/fireeffect.h"
 #include "render/environment/lighteffect.h"
-#include "render/environment/lmapmgr.h"
+#include "render/environment/lightbake.h"
 #include "render/environment/particleemitter.h"
 #include "render/environment/skybox.h"
 #include "render/environment/soundeffect.h"

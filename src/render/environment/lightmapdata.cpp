@@ -8,7 +8,7 @@
 #include "geometry/clipflags.h"
 #include "geometry/queries.h"
 #include "render/environment/lighteffect.h"
-#include "render/environment/lmapmgr.h"
+#include "render/environment/lightbake.h"
 #include "render/gldevice.h"
 #include "render/rendercontext.h"
 #include "render/texture.h"

@@ -1,4 +1,4 @@
-#include "render/patiostairs.h"
+#include "render/patiostairsmesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr float kTile = 1.0f / 36.0f;
+// Texture coordinates: one repeat every 36 inches.
+constexpr float kStairTile = 1.0f / 36.0f;
 // Treads are an inch thick and reach an inch over the riser below.
 constexpr float kTreadThickness = 1.0f;
 constexpr float kNosing = 1.0f;
@@ -137,7 +138,7 @@ void BuildPatioSteps(MeshBuilder& horiz, MeshBuilder& vert, const Curve& start,
   const Point3 centre = PlanCentre(start);
   texture.AddTranslation(centre * -1.0f);
   texture.RotateX(-kHalfPi);
-  texture.Scale(kTile, kTile, 1.0f);
+  texture.Scale(kStairTile, kStairTile, 1.0f);
 
   Curve curve = start;
   std::vector<Point3> firstFront;
@@ -169,7 +170,7 @@ void BuildPatioSteps(MeshBuilder& horiz, MeshBuilder& vert, const Curve& start,
     if (tread.tread.size() >= 3) {
       horiz.AddPolygon(&tread.tread, 1, up, texture);
       const std::vector<Point3> lowered = AtHeight(tread.tread, d - kTreadThickness);
-      BuildBandBetweenPolylines(vert, lowered, tread.tread, kTile, true, true, nullptr, false,
+      BuildBandBetweenPolylines(vert, lowered, tread.tread, kStairTile, true, true, nullptr, false,
                                 0.0f, false);
       const std::vector<Point3> underside(lowered.rbegin(), lowered.rend());
       horiz.AddPolygon(&underside, 1, down, texture);
@@ -182,19 +183,19 @@ void BuildPatioSteps(MeshBuilder& horiz, MeshBuilder& vert, const Curve& start,
     if (i == 0) {
       const std::vector<Point3> foot = AtHeight(riser.front, flight.bottom);
       if (flight.flip) {
-        BuildBandBetweenPolylines(vert, foot, riser.front, kTile, flight.closed, true, nullptr,
+        BuildBandBetweenPolylines(vert, foot, riser.front, kStairTile, flight.closed, true, nullptr,
                                   false, 0.0f, false);
       } else {
-        BuildBandBetweenPolylines(vert, riser.front, foot, kTile, flight.closed, true, nullptr,
+        BuildBandBetweenPolylines(vert, riser.front, foot, kStairTile, flight.closed, true, nullptr,
                                   false, 0.0f, false);
       }
     }
     const std::vector<Point3> foot = AtHeight(riser.back, d - flight.riser);
     if (flight.flip) {
-      BuildBandBetweenPolylines(vert, riser.back, foot, kTile, flight.closed, true, nullptr,
+      BuildBandBetweenPolylines(vert, riser.back, foot, kStairTile, flight.closed, true, nullptr,
                                 false, 0.0f, false);
     } else {
-      BuildBandBetweenPolylines(vert, foot, riser.back, kTile, flight.closed, true, nullptr,
+      BuildBandBetweenPolylines(vert, foot, riser.back, kStairTile, flight.closed, true, nullptr,
                                 false, 0.0f, false);
     }
 
@@ -233,7 +234,7 @@ void BuildPatioSteps(MeshBuilder& horiz, MeshBuilder& vert, const Curve& start,
     Point3 normal;
     PolygonNormalOf(normal, *side);
     Matrix4 sideTexture;
-    MakeDirectionalTextureMatrix(sideTexture, side->front(), side->back(), normal, kTile);
+    MakeDirectionalTextureMatrix(sideTexture, side->front(), side->back(), normal, kStairTile);
     horiz.AddPolygon(side, 1, normal, sideTexture);
   }
   std::vector<Point3> plan = firstFront;

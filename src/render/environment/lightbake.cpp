@@ -1,4 +1,4 @@
-#include "render/environment/lmapmgr.h"
+#include "render/environment/lightbake.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -22,7 +22,7 @@
 #include "render/environment/lightmapsheet.h"
 #include "render/environment/shadowmap.h"
 #include "render/model.h"
-#include "render/terrainlighting.h"
+#include "render/terrainlightbake.h"
 #include "util/appservices.h"
 #include "util/timer.h"
 

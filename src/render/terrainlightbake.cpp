@@ -1,4 +1,4 @@
-#include "render/terrainlighting.h"
+#include "render/terrainlightbake.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "render/walltrim.h"
+#include "render/walltrimcolour.h"
 
 #include <QString>
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/resource.h"
+#include "geometry/color.h"
 #include "objects/general/walltrim.h"
 #include "platform/cformat.h"
 #include "render/device.h"
@@ -24,12 +25,6 @@ namespace {
 // The shader kind of a mesh drawn with a tinted trim texture.
 constexpr int kTintedTrimShaderKind = 7;
 
-Color4 ColourOf(uint32_t argb) {
-  return Color4(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
-                static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
-                static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f);
-}
-
 // The texture's file, without the key's options after '*'.
 QString FileOf(const Texture& texture) {
   const QString& name = texture.GetName();
@@ -42,7 +37,7 @@ class RenderWallTrim final : public WallTrimPainter {
   void ColourTrim(Model& model, uint32_t colour) override {
     std::vector<Part::FoundPart> parts;
     model.FindPartsByPrefix(QStringLiteral("trim"), parts);
-    const Color4 value = ColourOf(colour);
+    const Color4 value = ArgbToColor(colour);
     for (const Part::FoundPart& found : parts)
       for (Mesh* mesh : found.part->Meshes()) mesh->Material().SetColour(value);
   }

@@ -1,6 +1,6 @@
 // The region masks' painter and textures.
 
-#include "render/terraintexture.h"
+#include "render/terrainmasks.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The render batch's groups: filing meshes and billboards, making the
 // billboard meshes, sorting and merging, and drawing with culling.
 
-#include "render/renderbatch.h"
+#include "render/batchgeometry.h"
 
 #include <algorithm>
 #include <cmath>
