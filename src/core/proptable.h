@@ -5,9 +5,11 @@
 // made by PropRow::Field (a field), PropRow::Number (a number kept
 // elsewhere), PropRow::Flag (a switch kept elsewhere, such as a base
 // class's flag read and set through its functions), PropRow::Text (a text
-// kept elsewhere, such as a font kept by its index and saved by its name)
-// or PropRow::Dropped (a key older files carry, read past and never
-// written), and changed copies (Limits, KeepBy, Panel, Since, Missing,
+// kept elsewhere, such as a font kept by its index and saved by its name),
+// PropRow::Dropped (a key older files carry, read past and never
+// written) or PropRow::Record (a panel record the class makes itself: a
+// group, a toggle, a picker, a figure shown; neither saved nor set), and
+// changed copies (Limits, KeepBy, Panel, Since, Missing,
 // Changed, Multiline for texts whose line breaks are kept, Path for texts
 // saved and read as file paths, Unsigned for integers saved unsigned). A
 // row says, for one property:
@@ -326,6 +328,10 @@ struct PropRow {
   // Whether the object's record is hidden (instead of the panel's own
   // flag).
   bool (*hiddenWhen)(const T&) = nullptr;
+  // A record the class makes: of the object, or of the defaults when there
+  // is none. A record of id 0 is left out (a record of the object only, or
+  // of the defaults only).
+  PropRecord (*record)(const T* object) = nullptr;
 
   // A row of a field; a row of a number kept elsewhere.
   static PropRow Field(int32_t id, const char* key, Member member, PropDefault def = {}) {
@@ -368,6 +374,13 @@ struct PropRow {
     row.def = def;
     return row;
   }
+  // A panel record made by the class (Panel and Limits do not apply).
+  static PropRow Record(int32_t id, PropRecord (*make)(const T* object)) {
+    PropRow row;
+    row.id = id;
+    row.record = make;
+    return row;
+  }
   // A key older files carry, read and dropped.
   static PropRow Dropped(const char* key) {
     PropRow row;
@@ -394,6 +407,9 @@ struct PropRow {
   PropRow Unsigned(PropUnsigned how = PropUnsigned::kBits) const {
     return With(&PropRow::unsignedAs, how);
   }
+
+  // Whether the row gives a panel record (of the defaults: inDefaults too).
+  bool HasRecord() const { return record || panel.type >= 0; }
 
   PropKind Kind() const {
     static_assert(std::variant_size_v<Member> == static_cast<size_t>(PropKind::LineStyle) + 1);
@@ -452,7 +468,7 @@ class PropTable {
   // The text of the row with the id; false when no row has it.
   bool Get(const T& object, int32_t id, QString& out) const {
     const Row* row = Find(id);
-    if (!row) return false;
+    if (!row || row->record) return false;
     out = Text(object, *row);
     return true;
   }
@@ -460,7 +476,7 @@ class PropTable {
   // The panel records of the object's values, in row order.
   void AddRecords(const T& object, PropRecordList& list) const {
     for (const Row& row : rows_)
-      if (row.panel.type >= 0) list.Add(Record(row, &object));
+      if (row.HasRecord()) AddRecord(list, row, &object);
   }
 
   // The same for the rows from the one of id `first` to the one of id
@@ -469,7 +485,7 @@ class PropTable {
     bool within = false;
     for (const Row& row : rows_) {
       within = within || row.id == first;
-      if (within && row.panel.type >= 0) list.Add(Record(row, &object));
+      if (within && row.HasRecord()) AddRecord(list, row, &object);
       if (row.id == last) break;
     }
   }
@@ -479,13 +495,13 @@ class PropTable {
   // (whose Set and Get take the id less the base).
   void AddRecordsAt(const T& object, PropRecordList& list, int32_t base) const {
     for (const Row& row : rows_)
-      if (row.panel.type >= 0) list.Add(Record(row, &object, base));
+      if (row.HasRecord()) AddRecord(list, row, &object, base);
   }
 
   // The panel records of the defaults (the class's default list).
   void AddDefaultRecords(PropRecordList& list) const {
     for (const Row& row : rows_)
-      if (row.panel.type >= 0 && row.panel.inDefaults) list.Add(Record(row, nullptr));
+      if (row.HasRecord() && row.panel.inDefaults) AddRecord(list, row, nullptr);
   }
 
   // The same for the rows from the one of id `first` to the one of id
@@ -494,7 +510,7 @@ class PropTable {
     bool within = false;
     for (const Row& row : rows_) {
       within = within || row.id == first;
-      if (within && row.panel.type >= 0 && row.panel.inDefaults) list.Add(Record(row, nullptr));
+      if (within && row.HasRecord() && row.panel.inDefaults) AddRecord(list, row, nullptr);
       if (row.id == last) break;
     }
   }
@@ -655,6 +671,18 @@ class PropTable {
           }
         },
         row.member);
+  }
+
+  static void AddRecord(PropRecordList& list, const Row& row, const T* object,
+                        int32_t base = 0) {
+    if (row.record) {
+      PropRecord made = row.record(object);
+      if (made.id == 0) return;
+      made.id += base;
+      list.Add(made);
+      return;
+    }
+    list.Add(Record(row, object, base));
   }
 
   // The row's record with the object's value, or with its default when

@@ -564,4 +564,60 @@ TEST(PropTable, RecordsAtABaseIdHiddenByTheOwnersOptions) {
   for (const PropRecord& record : defaults.Records()) EXPECT_FALSE(record.IsHidden()) << record.id;
 }
 
+// Records the class makes itself sit among the rows in panel order; they
+// are neither saved nor set, and one of id 0 is left out.
+struct Panelled {
+  float width = 4.0f;
+  int32_t area = 12;
+
+  static const PropTable<Panelled>& Props() {
+    using Row = PropRow<Panelled>;
+    static const PropTable<Panelled> table({
+        Row::Record(10, [](const Panelled*) {
+          return PropRecord(10, QStringLiteral("1"), kUIGroup, QStringLiteral("Size"), QString());
+        }),
+        Row::Field(1, "Width", &Panelled::width, 4.0).Panel(PropPanel::Number("Width")),
+        Row::Record(11, [](const Panelled* object) {
+          // Shown for an object only.
+          if (!object) return PropRecord();
+          return PropRecord(11, QString::number(object->area), kUIStatic, QStringLiteral("Area"),
+                            QString());
+        }),
+    });
+    return table;
+  }
+};
+
+TEST(PropTable, RecordsTheClassMakesTakeTheirPlaceAmongTheRows) {
+  Panelled object;
+  object.area = 30;
+  PropRecordList records;
+  Panelled::Props().AddRecords(object, records);
+  ASSERT_EQ(records.Count(), 3);
+  EXPECT_EQ(records.At(0).id, 10);
+  EXPECT_EQ(records.At(1).id, 1);
+  EXPECT_EQ(records.At(2).id, 11);
+  EXPECT_EQ(records.At(2).value, QStringLiteral("30"));
+
+  PropRecordList at;
+  Panelled::Props().AddRecordsAt(object, at, 100);
+  ASSERT_EQ(at.Count(), 3);
+  EXPECT_EQ(at.At(0).id, 110);
+  EXPECT_EQ(at.At(2).id, 111);
+
+  PropRecordList defaults;
+  Panelled::Props().AddDefaultRecords(defaults);
+  ASSERT_EQ(defaults.Count(), 2);
+  EXPECT_EQ(defaults.At(0).id, 10);
+  EXPECT_EQ(defaults.At(1).id, 1);
+
+  // Neither got nor set by the table (the class answers for them), and not
+  // saved.
+  QString text = QStringLiteral("unchanged");
+  EXPECT_FALSE(Panelled::Props().Get(object, 11, text));
+  EXPECT_EQ(text, QStringLiteral("unchanged"));
+  EXPECT_FALSE(Panelled::Props().Set(object, 11, QStringLiteral("5")));
+  EXPECT_EQ(Saved(object), QStringList{QStringLiteral("Width=4.000000")});
+}
+
 }  // namespace
