@@ -1105,6 +1105,7 @@ void App::Render() {
   state.simTime = state.walkthroughRunning ? GetElapsedTime() : 0.0f;
   View* view = GetView();
   if (!view || !view->GetViewport()) return;
+  view->FollowClientSize();
   // The controls draw their overlays through a context with the default
   // camera, the view's projection and the viewport's client rectangle; the
   // view then draws the scene, and what the controls deferred comes last.

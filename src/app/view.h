@@ -168,6 +168,11 @@ class View : public QWidget, public MainViewSource {
   static float MinDistance();
 
   void UpdateTransforms();
+  // Rebuilds the camera and projection when the viewport's size is no
+  // longer the one they were made for (the rulers came or went with a
+  // change of view, the window was resized): drawing, picking and the
+  // selection's outline then agree again. Returns whether it rebuilt.
+  bool FollowClientSize();
   void SetActiveSlot(int slot, bool immediate);
   void SetSlotCamera(int slot, const Point3& eye, const Point3& target, bool immediate);
   void SetCameraEye(const Point3& eye, bool apply);

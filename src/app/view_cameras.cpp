@@ -185,6 +185,13 @@ void View::UpdateTransforms() {
   InvalidateRulers();
 }
 
+bool View::FollowClientSize() {
+  if (!GetSettings() || !GetDevice()) return false;
+  if (ClientRectOf(*this) == viewState_.viewport) return false;
+  UpdateTransforms();
+  return true;
+}
+
 // ---- Slots.
 
 void View::NotifySceneSlotChanged(bool immediate) {

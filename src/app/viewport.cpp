@@ -165,6 +165,7 @@ namespace {
 // camera, then its deferred list is flushed.
 void RenderWithoutApp(View* view) {
   if (view == nullptr || view->GetViewport() == nullptr) return;
+  view->FollowClientSize();
   const ScreenRect client = view->GetViewport()->GetClientRect();
   const float aspect = static_cast<float>(client.Width()) / static_cast<float>(client.Height());
   Camera camera;

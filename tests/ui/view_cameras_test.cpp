@@ -443,6 +443,30 @@ TEST_F(ViewCamerasTest, SlotChangesRebuildWhatTheySay) {
   EXPECT_EQ(view->Projection().view, view->GetCamera().View());
 }
 
+// A viewport whose size changed (the rulers come back with the top-down
+// view, the window is resized) gets a projection of its new size before the
+// next frame, so that what is drawn and what is picked agree.
+TEST_F(ViewCamerasTest, ProjectionFollowsTheViewportsNewSize) {
+  view->SelectTopDown();
+  const ScreenRect before = view->GetViewState().viewport;
+  const int count = view->GetTransformCount();
+  EXPECT_FALSE(view->FollowClientSize());
+  EXPECT_EQ(view->GetTransformCount(), count);
+
+  view->GetViewport()->resize(before.Width() - 40, before.Height() - 30);
+  const ScreenRect client = view->GetViewport()->GetClientRect();
+  ASSERT_NE(client, before);
+  EXPECT_TRUE(view->FollowClientSize());
+  EXPECT_EQ(view->GetViewState().viewport, client);
+  EXPECT_EQ(view->Projection().viewport, client);
+  EXPECT_EQ(view->Projection().viewProjection, view->GetViewState().viewProjection);
+  // The camera's target is at the middle of the new rectangle.
+  const ScreenPoint middle = view->ProjectToScreen(view->GetSlot(View::kSlotTopDown).target);
+  EXPECT_NEAR(middle.x, (client.left + client.right) / 2, 1);
+  EXPECT_NEAR(middle.y, (client.top + client.bottom) / 2, 1);
+  EXPECT_FALSE(view->FollowClientSize());
+}
+
 TEST_F(ViewCamerasTest, TransformsWithoutADeviceTakeTheFatalPath) {
   View bare;
   const int count = bare.GetTransformCount();
