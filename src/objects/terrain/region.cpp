@@ -24,6 +24,7 @@
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainoutline.h"
 #include "objects/terrain/terrainrebuild.h"
+#include "objects/terrain/terrainrecords.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
@@ -38,13 +39,10 @@ constexpr int kNameId = 6472;          // "Region"
 constexpr int kMaterialGroupId = 6227; // "Material"
 constexpr int kMaterialLabelId = 6321; // "Material"
 constexpr int kFillLabelId = 5331;     // "Region Fill"
-constexpr int kOptionsId = 6229;       // "Options"
 constexpr int kHeightId = 6407;        // "Height"
 constexpr int kTaperId = 6408;         // "Height taper"
 constexpr int kEdgeEffectId = 8326;    // "3D edge effect"
 constexpr int kEdgeItemsId = 8327;     // "None,Sunken,Raised"
-constexpr int kEditPointsId = 6286;    // "Edit Points"
-constexpr int kCurveTypeId = 6121;     // "Curve type,Line,Spline,Bezier,Bezier Corner"
 constexpr int kCornerTypeId = 9311;    // "Corner type,Miter,Square Left,Square Right"
 constexpr int kBorderGroupId = 9237;   // "Border"
 constexpr int kAddBorderId = 9179;     // "Add border"
@@ -837,14 +835,18 @@ float Region::OutlineArea() const { return std::fabs(outline_->outline.Area()); 
 
 const PropTable<Region>& Region::Props() {
   using Row = PropRow<Region>;
+  using namespace terrainrecords;
   const auto length = [](int32_t labelId, int32_t decimals) {
     return PropPanel::Number(labelId, ValueKind::Length, decimals);
   };
   // Numbers of the panel that are not finite keep the field. A stored
   // number that is not finite gives what a missing key gives: 0, or for
-  // the border's width the width a new region has.
+  // the border's width the width a new region has. The materials' records
+  // go between runs of the table's.
   static const PropTable<Region> table(
-      {Row::Field(kPropHeight, "TopologyHeight", &Region::topologyHeight_)
+      {Row::Record(kPropMaterialGroup, Group<Region, kPropMaterialGroup, kMaterialGroupId>),
+       Row::Record(kPropOptionsGroup, Group<Region, kPropOptionsGroup, kOptionsId, true, false>),
+       Row::Field(kPropHeight, "TopologyHeight", &Region::topologyHeight_)
            .Limits(PropFinite(-kHeightLimit, kHeightLimit))
            .Panel(length(kHeightId, 0).Sliders(-kHeightSliderLimit, kHeightSliderLimit))
            .Missing(PropMissing::kZero),
@@ -857,9 +859,27 @@ const PropTable<Region>& Region::Props() {
        // Saved by hand, under its version tag.
        Row::Field(kPropEdgeEffect, nullptr, &Region::edgeEffect_)
            .Panel(PropPanel::List({kEdgeEffectId, kEdgeItemsId})),
+       Row::Record(kPropEditPoints, Button<Region, kPropEditPoints>),
+       Row::Record(kPropShapeOptions, Bare<Region, kPropShapeOptions, kUIShapeOptions>),
+       // A new region's outline is drawn as a spline.
+       Row::Record(kPropCurveType, CurveType<Region, kPropCurveType, 1, &Region::outline_>),
+       Row::Record(kPropCornerType,
+                   [](const Region* region) {
+                     if (!region) return PropRecord();
+                     return PropRecord::InitIndex(
+                         kPropCornerType,
+                         static_cast<int>(region->outline_->GetCommonPointParam(kParamCornerType)),
+                         kUICornerType, platform::LoadString(kCornerTypeId), QString(), 0);
+                   }),
+       // Open on an object, closed among the defaults.
+       Row::Record(kPropBorderGroup,
+                   [](const Region* region) {
+                     return GroupRecord(kPropBorderGroup, kBorderGroupId, region != nullptr);
+                   }),
        Row::Field(kPropAddBorder, "AddBorder", &Region::addBorder_)
            .Panel(PropPanel::Check(kAddBorderId))
            .Missing(PropMissing::kZero),
+       Row::Record(kPropBorderDivider, Bare<Region, kPropBorderDivider, kUIDivider>),
        Row::Field(kPropBorderInset, "BorderInset", &Region::borderInset_)
            .Limits(PropFinite(0.0f, kBorderLimit))
            .Panel(length(kInsetId, 1))
@@ -880,23 +900,12 @@ void Region::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
-  list.Add(GroupRecord(kPropMaterialGroup, kMaterialGroupId, true, ClassNameOf(kClassId)));
+  Props().AddRecords(*this, list, kPropMaterialGroup, kPropMaterialGroup);
   material_.GetProps(list);
-  list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, true));
-  Props().AddRecords(*this, list, kPropHeight, kPropEdgeEffect);
-  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
-                      QString()));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
-                                 platform::LoadString(kCurveTypeId), QString(), 0));
-  list.Add(PropRecord::InitIndex(
-      kPropCornerType, static_cast<int>(outline_->GetCommonPointParam(kParamCornerType)),
-      kUICornerType, platform::LoadString(kCornerTypeId), QString(), 0));
-  list.Add(GroupRecord(kPropBorderGroup, kBorderGroupId, true));
-  Props().AddRecords(*this, list, kPropAddBorder, kPropAddBorder);
+  Props().AddRecords(*this, list, kPropOptionsGroup, kPropAddBorder);
   borderMaterial_.GetProps(list);
-  list.Add(PropRecord::InitText(kPropBorderDivider, kUIDivider, QString()));
-  Props().AddRecords(*this, list, kPropBorderInset, kPropBorderWidth);
+  Props().AddRecords(*this, list, kPropBorderDivider, kPropBorderWidth);
+  // The object's own: the border's edit toggle and the figures shown.
   list.Add(PropRecord(kPropEditBorder, QStringLiteral("#") + QString::number(kEditBorderId),
                       kUIToggle, QString(), QString()));
   list.Add(GroupRecord(kPropInfoGroup, kInfoGroupId, false));
@@ -955,26 +964,18 @@ PropRecordList& Region::ClassPropList() {
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    list.Add(GroupRecord(kPropMaterialGroup, kMaterialGroupId, true, ClassNameOf(kClassId)));
     const QString caption = platform::LoadString(kMaterialLabelId);
     const QString category = platform::LoadString(kFillLabelId);
-    AddViewTexturePropRecord(kPropMaterial, QString::fromLatin1(kDefaultGroundTexture),
-                             QString::fromLatin1(kTextureFolders), caption, category, list,
-                             kClassId, kMaterialOptions);
-    list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, true));
-    Props().AddDefaultRecords(list, kPropHeight, kPropEdgeEffect);
-    list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
-                        QString()));
-    list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-    list.Add(PropRecord::InitIndex(kPropCurveType, 1, kUICurveType,
-                                   platform::LoadString(kCurveTypeId), QString(), 0));
-    list.Add(GroupRecord(kPropBorderGroup, kBorderGroupId, false));
-    Props().AddDefaultRecords(list, kPropAddBorder, kPropAddBorder);
-    AddViewTexturePropRecord(kPropBorderMaterial, QString::fromLatin1(kDefaultBorderTexture),
-                             QString::fromLatin1(kTextureFolders), caption, category, list,
-                             kClassId, kMaterialOptions);
-    list.Add(PropRecord::InitText(kPropBorderDivider, kUIDivider, QString()));
-    Props().AddDefaultRecords(list, kPropBorderInset, kPropBorderWidth);
+    const auto material = [&](int id, const char* texture) {
+      AddViewTexturePropRecord(id, QString::fromLatin1(texture),
+                               QString::fromLatin1(kTextureFolders), caption, category, list,
+                               kClassId, kMaterialOptions);
+    };
+    Props().AddDefaultRecords(list, kPropMaterialGroup, kPropMaterialGroup);
+    material(kPropMaterial, kDefaultGroundTexture);
+    Props().AddDefaultRecords(list, kPropOptionsGroup, kPropAddBorder);
+    material(kPropBorderMaterial, kDefaultBorderTexture);
+    Props().AddDefaultRecords(list, kPropBorderDivider, kPropBorderWidth);
   }
   return list;
 }
