@@ -13,6 +13,7 @@
 #include "geometry/offsetter.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
+#include "objects/terrain/curvetypeprop.h"
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainoutline.h"
@@ -460,23 +461,17 @@ void AreaGrader::GetProps(PropRecordList& list) {
 }
 
 void AreaGrader::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (propertyId != kPropCurveType) {
+  if (propertyId != kPropCurveType)
     Props().Get(*this, propertyId, out);
-    return;
-  }
-  ShapeUndoData undo;
-  outline_->GetPointKindText(out, undo);
-  if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
+  else
+    GetCurveTypeProp(*outline_, out, blocks, kUndoBlob);
 }
 
 void AreaGrader::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (propertyId != kPropCurveType) {
+  if (propertyId != kPropCurveType)
     Props().Set(*this, propertyId, text);
-    return;
-  }
-  ShapeUndoData undo;
-  const bool saved = blocks && blocks->Copy(kUndoBlob, undo);
-  if (outline_->SetPointKindText(text, saved ? &undo : nullptr)) Rebuild(true);
+  else if (SetCurveTypeProp(*outline_, text, blocks, kUndoBlob))
+    Rebuild(true);
 }
 
 PropRecordList& AreaGrader::ClassPropList() {

@@ -190,12 +190,7 @@ const PropTable<LotBoundary>& LotBoundary::Props() {
        Row::Record(kPropEditPoints, Button<LotBoundary, kPropEditPoints>),
        Row::Record(kPropShapeOptions, Bare<LotBoundary, kPropShapeOptions, kUIShapeOptions>),
        Row::Record(kPropCurveType,
-                   [](const LotBoundary* lot) {
-                     return PropRecord::InitIndex(
-                         kPropCurveType, lot ? lot->outline_->GetCommonPointKind() : 0,
-                         kUICurveType, platform::LoadString(kCurveTypeId),
-                         lot ? QStringLiteral("1") : QString(), 0);
-                   })},
+                   CurveType<LotBoundary, kPropCurveType, 0, &LotBoundary::outline_, true>)},
       {.versionKey = "Version", .version = kVersion}, {.flag = ParsedFlag});
   return table;
 }

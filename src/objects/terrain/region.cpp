@@ -20,6 +20,7 @@
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
 #include "objects/plan/planrender.h"
+#include "objects/terrain/curvetypeprop.h"
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainoutline.h"
@@ -102,15 +103,6 @@ bool ParsedRegionFlag(const QString& text) { return platform::ParseCInteger(text
 PropRecord GroupRecord(int id, int labelId, bool open, const QString& extra = QString()) {
   return PropRecord(id, platform::LoadString(labelId), kUIGroup,
                     open ? QStringLiteral("1") : QStringLiteral("0"), extra);
-}
-
-// A saved point-parameter record from the undo blocks, when there is one.
-const ShapeUndoData* SavedUndo(const BlobList* blocks, ShapeUndoData& storage) {
-  uint32_t size = 0;
-  const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
-  if (!bytes || size == 0) return nullptr;
-  storage.assign(bytes, bytes + size);
-  return &storage;
 }
 
 // A corner type as stored: truncated, then held within mitre .. square right.
@@ -918,27 +910,21 @@ void Region::GetProps(PropRecordList& list) {
 void Region::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (material_.GetProp(propertyId, out, blocks)) return;
   if (borderMaterial_.GetProp(propertyId, out, blocks)) return;
-  if (propertyId != kPropCurveType && propertyId != kPropCornerType) {
+  if (propertyId == kPropCurveType)
+    GetCurveTypeProp(*outline_, out, blocks, kUndoBlob);
+  else if (propertyId == kPropCornerType)
+    GetPointParamProp(*outline_, kParamCornerType, out, blocks, kUndoBlob);
+  else
     Props().Get(*this, propertyId, out);
-    return;
-  }
-  ShapeUndoData undo;
-  if (propertyId == kPropCurveType) {
-    outline_->GetPointKindText(out, undo);
-  } else {
-    outline_->GetPointParamText(kParamCornerType, out, undo);
-  }
-  if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
 }
 
 void Region::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   if (material_.SetProp(propertyId, text, blocks)) return;
   if (borderMaterial_.SetProp(propertyId, text, blocks)) return;
-  ShapeUndoData storage;
   if (propertyId == kPropCurveType) {
-    if (!outline_->SetPointKindText(text, SavedUndo(blocks, storage))) return;
+    if (!SetCurveTypeProp(*outline_, text, blocks, kUndoBlob)) return;
   } else if (propertyId == kPropCornerType) {
-    if (!outline_->SetPointParamText(kParamCornerType, text, SavedUndo(blocks, storage))) return;
+    if (!SetPointParamProp(*outline_, kParamCornerType, text, blocks, kUndoBlob)) return;
   } else {
     // The height and the taper change by more than the tolerance or not at
     // all.

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kAddFormatId = 6438;   // "Add %s"
 constexpr int kEditFormatId = 6445;  // "Edit %s"
-constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
 constexpr const char* kCornerItems = "Corner type,Miter,Square Left,Square Right";
 
 QString WallName() { return QStringLiteral("Retaining Wall"); }
@@ -33,8 +32,8 @@ PropRecord LengthRecord(int id, float value, int decimals, float minimum, float 
 }
 
 PropRecord Group(int id, const char* label, bool open = true) {
-  return PropRecord(id, QString::fromLatin1(label), kUIGroup, QString::fromLatin1(open ? "1" : "0"),
-                    QStringLiteral("RetWall"));
+  return PropRecord(id, QString::fromLatin1(label), kUIGroup,
+                    QString::fromLatin1(open ? "1" : "0"), QStringLiteral("RetWall"));
 }
 
 // The common index of the points, the sentinels for none and for mixed.
@@ -115,12 +114,7 @@ const PropTable<RetWall>& RetWall::Props() {
                    terrainrecords::Bare<RetWall, kPropShapeOptions, kUIShapeOptions>),
        // A new wall's path is drawn as a spline.
        Row::Record(kPropCurveType,
-                   [](const RetWall* wall) {
-                     return PropRecord::InitIndex(
-                         kPropCurveType, wall ? wall->outline_->GetCommonPointKind() : 1,
-                         kUICurveType, QString::fromLatin1(kCurveItems),
-                         wall ? QStringLiteral("1") : QString(), 0);
-                   }),
+                   terrainrecords::CurveType<RetWall, kPropCurveType, 1, &RetWall::outline_, true>),
        Row::Record(kPropCornerType,
                    [](const RetWall* wall) {
                      if (!wall) return PropRecord();
@@ -179,6 +173,29 @@ PropRecordList& RetWall::ClassPropList() {
                        WallName(), list, context, 0);
   Props().AddDefaultRecords(list, kPropOptionsGroup, kPropReverseCutDir);
   return list;
+}
+
+RetWallSettings RetWall::SettingsFromProps(const PropRecordList& defaults) {
+  RetWallSettings settings;
+  settings.elevation = defaults.GetFloat(kPropElevation, 0.0f);
+  settings.copingType = static_cast<uint32_t>(defaults.GetInt(kPropCopingType, 0));
+  settings.cutTerrain = defaults.GetBool(kPropCutTerrain, false);
+  settings.reverseCutDir = defaults.GetBool(kPropReverseCutDir, false);
+  settings.autoWallHeight = defaults.GetBool(kPropAutoWallHeight, false);
+  settings.stepped = defaults.GetBool(kPropStepped, false);
+  settings.width = defaults.GetFloat(kPropWidth, 0.0f);
+  settings.switchSides = defaults.GetBool(kPropSwitchSides, false);
+  settings.copingHeight = defaults.GetFloat(kPropCopingHeight, 0.0f);
+  settings.copingOverhang = defaults.GetFloat(kPropCopingOverhang, 0.0f);
+  settings.height = defaults.GetFloat(kPropHeight, 0.0f);
+  return settings;
+}
+
+void RetWall::InitFromPoints(const std::vector<Point3>& points, const std::vector<int32_t>& kinds,
+                             bool closed, const PropRecordList& defaults) {
+  wallMaterial_.ApplyDefaultProps(defaults);
+  capMaterial_.SetTextureFromProps(defaults);
+  InitFromPoints(points, kinds, closed, SettingsFromProps(defaults));
 }
 
 void RetWall::GetProps(PropRecordList& list) {

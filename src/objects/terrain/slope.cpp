@@ -16,6 +16,7 @@
 #include "geometry/plane.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
+#include "objects/terrain/curvetypeprop.h"
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
@@ -259,30 +260,19 @@ void Slope::SetMatrix(const Matrix4& matrix) {
 }
 
 void Slope::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (propertyId != kPropRise && propertyId != kPropRun) {
+  if (propertyId != kPropRise && propertyId != kPropRun)
     Props().Set(*this, propertyId, text);
-    return;
-  }
-  ShapeUndoData undo;
-  const ShapeUndoData* saved = nullptr;
-  uint32_t size = 0;
-  const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
-  if (bytes && size > 0) {
-    undo.assign(bytes, bytes + size);
-    saved = &undo;
-  }
-  const int param = propertyId == kPropRise ? kRiseParam : kRunParam;
-  if (toePath_->SetPointParamText(param, text, saved)) Rebuild(kRebuildAll);
+  else if (SetPointParamProp(*toePath_, propertyId == kPropRise ? kRiseParam : kRunParam, text,
+                             blocks, kUndoBlob))
+    Rebuild(kRebuildAll);
 }
 
 void Slope::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (propertyId != kPropRise && propertyId != kPropRun) {
+  if (propertyId != kPropRise && propertyId != kPropRun)
     Props().Get(*this, propertyId, out);
-    return;
-  }
-  ShapeUndoData undo;
-  toePath_->GetPointParamText(propertyId == kPropRise ? kRiseParam : kRunParam, out, undo);
-  if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
+  else
+    GetPointParamProp(*toePath_, propertyId == kPropRise ? kRiseParam : kRunParam, out, blocks,
+                      kUndoBlob);
 }
 
 void Slope::GetProps(PropRecordList& list) {

@@ -42,11 +42,13 @@ PropRecord Bare(const T*) {
 }
 
 // The curve type the points of the object's outline (its field kShape)
-// share; a new object's is kNewKind.
-template <class T, int kId, int kNewKind, auto kShape>
+// share; a new object's is kNewKind. kMarked: an object's record carries
+// the extra text "1".
+template <class T, int kId, int kNewKind, auto kShape, bool kMarked = false>
 PropRecord CurveType(const T* object) {
   return PropRecord::InitIndex(kId, object ? (object->*kShape)->GetCommonPointKind() : kNewKind,
-                               kUICurveType, platform::LoadString(kCurveTypeId), QString(), 0);
+                               kUICurveType, platform::LoadString(kCurveTypeId),
+                               kMarked && object ? QStringLiteral("1") : QString(), 0);
 }
 
 // The plan line style, shown in the photo edition only: the object's field
