@@ -189,8 +189,9 @@ const PropTable<AreaGrader>& AreaGrader::Props() {
        // edition's only.
        Row::Field(kPropLineStyle, "LineStyle", &AreaGrader::lineStyle_),
        Row::Field(kPropFileOnly, "UpdatePriority", &AreaGrader::updatePriority_),
-       Row::Record(kPropLineStyle, PhotoLineStyle<AreaGrader, kPropLineStyle,
-                                                  &AreaGrader::lineStyle_, &NewLineStyle>),
+       Row::Record(kPropLineStyle,
+                   PhotoLineStyle<AreaGrader, kPropLineStyle, &AreaGrader::lineStyle_,
+                                  &AreaGrader::NewLineStyle>),
        Row::Record(kPropEditPoints, Button<AreaGrader, kPropEditPoints>),
        Row::Record(kPropShapeOptions, Bare<AreaGrader, kPropShapeOptions, kUIShapeOptions>),
        Row::Record(kPropCurveType,

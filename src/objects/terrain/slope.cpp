@@ -171,7 +171,9 @@ void Slope::Update() {
 const PropTable<Slope>& Slope::Props() {
   using Row = PropRow<Slope>;
   using namespace terrainrecords;
-  // The line style's record is the photo edition's only.
+  // Over a photograph the user chooses the line the slope is drawn with:
+  // the line style's record is the photo edition's only. The angle and the
+  // grade shown follow the table's records.
   static const PropTable<Slope> table(
       {Row::Field(kPropLineStyle, "LineStyle", &Slope::lineStyle_),
        Row::Record(kPropOptionsGroup, Group<Slope, kPropOptionsGroup>),
@@ -260,11 +262,12 @@ void Slope::SetMatrix(const Matrix4& matrix) {
 }
 
 void Slope::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (propertyId != kPropRise && propertyId != kPropRun)
+  if (propertyId != kPropRise && propertyId != kPropRun) {
     Props().Set(*this, propertyId, text);
-  else if (SetPointParamProp(*toePath_, propertyId == kPropRise ? kRiseParam : kRunParam, text,
-                             blocks, kUndoBlob))
+  } else if (SetPointParamProp(*toePath_, propertyId == kPropRise ? kRiseParam : kRunParam, text,
+                               blocks, kUndoBlob)) {
     Rebuild(kRebuildAll);
+  }
 }
 
 void Slope::GetProp(int propertyId, QString& out, BlobList* blocks) const {
@@ -279,7 +282,6 @@ void Slope::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
-  // Over a photograph the user chooses the line the slope is drawn with.
   Props().AddRecords(*this, list);
   const float rise = toePath_->GetCommonPointParam(kRiseParam);
   const float run = toePath_->GetCommonPointParam(kRunParam);
