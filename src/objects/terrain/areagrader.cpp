@@ -13,10 +13,12 @@
 #include "geometry/offsetter.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
+#include "objects/terrain/curvetypeprop.h"
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainoutline.h"
 #include "objects/terrain/terrainrebuild.h"
+#include "objects/terrain/terrainrecords.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/edition.h"
@@ -28,15 +30,12 @@ namespace {
 constexpr int kEditFormatId = 6445;  // "Edit %s"
 constexpr int kAddFormatId = 6438;   // "Add %s"
 constexpr int kNameId = 6429;        // "Area Grader"
-constexpr int kOptionsId = 6229;     // "Options"
 constexpr int kLevelId = 6312;       // "Level"
 constexpr int kRelativeId = 8317;    // "Height is relative"
 constexpr int kExpandId = 8589;      // "Expand taper area"
 constexpr int kAmountId = 6301;      // "Amount"
 constexpr int kHeightId = 6303;      // "Height"
 constexpr int kTaperId = 6408;       // "Height taper"
-constexpr int kEditPointsId = 6286;  // "Edit Points"
-constexpr int kCurveTypeId = 6121;   // "Curve type,Line,Spline,Bezier,Bezier Corner"
 
 constexpr float kHeightMin = -1800.0f, kHeightMax = 1800.0f, kHeightSliderMax = 600.0f;
 // Taper values this close to 100 keep a level or relative outline flat.
@@ -60,25 +59,6 @@ constexpr int kUndoBlob = 0;
 
 QString TitleText(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId), platform::LoadString(kNameId));
-}
-
-PropRecord OptionsRecord() {
-  return PropRecord(AreaGrader::kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup,
-                    QStringLiteral("1"), ClassNameOf(kClassAreaGrader));
-}
-
-// The records both the panel and the class list show after the table's:
-// the photo edition's lists add the line style (when given) first.
-void AddShapeRecords(PropRecordList& list, int32_t curveKind,
-                     const ViewMaterial::LineStyle* lineStyle) {
-  if (lineStyle) {
-    list.Add(LineStylePropRecord(AreaGrader::kPropLineStyle, *lineStyle, QStringLiteral("1")));
-  }
-  list.Add(PropRecord(AreaGrader::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
-                      QString(), QString()));
-  list.Add(PropRecord::InitText(AreaGrader::kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(AreaGrader::kPropCurveType, curveKind, kUICurveType,
-                                 platform::LoadString(kCurveTypeId), QString(), 0));
 }
 
 // A float from a panel or file text: text that is no number reads as 0; a
@@ -175,6 +155,7 @@ float AreaGrader::GetTaperWidth() const {
 
 const PropTable<AreaGrader>& AreaGrader::Props() {
   using Row = PropRow<AreaGrader>;
+  using namespace terrainrecords;
   const auto rebuild = [](AreaGrader& grader) { grader.Rebuild(true); };
   const auto percent = [](int32_t labelId) {
     return PropPanel::Number(labelId, ValueKind::Number);
@@ -182,7 +163,8 @@ const PropTable<AreaGrader>& AreaGrader::Props() {
   // "Relative" and "ExpandTaperArea" are saved by hand: their lines carry
   // the file version that brought them.
   static const PropTable<AreaGrader> table(
-      {Row::Field(kPropLevel, "Level", &AreaGrader::level_, 1.0)
+      {Row::Record(kPropOptionsGroup, Group<AreaGrader, kPropOptionsGroup>),
+       Row::Field(kPropLevel, "Level", &AreaGrader::level_, 1.0)
            .Panel(PropPanel::Check(kLevelId))
            .Changed(rebuild),
        Row::Field(kPropRelative, nullptr, &AreaGrader::relative_)
@@ -206,7 +188,14 @@ const PropTable<AreaGrader>& AreaGrader::Props() {
        // The plan line style changes no height; its record is the photo
        // edition's only.
        Row::Field(kPropLineStyle, "LineStyle", &AreaGrader::lineStyle_),
-       Row::Field(kPropFileOnly, "UpdatePriority", &AreaGrader::updatePriority_)},
+       Row::Field(kPropFileOnly, "UpdatePriority", &AreaGrader::updatePriority_),
+       Row::Record(kPropLineStyle,
+                   PhotoLineStyle<AreaGrader, kPropLineStyle, &AreaGrader::lineStyle_,
+                                  &AreaGrader::NewLineStyle>),
+       Row::Record(kPropEditPoints, Button<AreaGrader, kPropEditPoints>),
+       Row::Record(kPropShapeOptions, Bare<AreaGrader, kPropShapeOptions, kUIShapeOptions>),
+       Row::Record(kPropCurveType,
+                   CurveType<AreaGrader, kPropCurveType, 0, &AreaGrader::outline_>)},
       {.order = {"Amount", "Height", "Taper", "Level", "UpdatePriority", "LineStyle"}},
       {.number = ParsedFloat, .flag = ParsedFlag});
   return table;
@@ -469,29 +458,21 @@ void AreaGrader::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
-  list.Add(OptionsRecord());
   Props().AddRecords(*this, list);
-  AddShapeRecords(list, outline_->GetCommonPointKind(), IsPhotoEdition() ? &lineStyle_ : nullptr);
 }
 
 void AreaGrader::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (propertyId != kPropCurveType) {
+  if (propertyId != kPropCurveType)
     Props().Get(*this, propertyId, out);
-    return;
-  }
-  ShapeUndoData undo;
-  outline_->GetPointKindText(out, undo);
-  if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
+  else
+    GetCurveTypeProp(*outline_, out, blocks, kUndoBlob);
 }
 
 void AreaGrader::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (propertyId != kPropCurveType) {
+  if (propertyId != kPropCurveType)
     Props().Set(*this, propertyId, text);
-    return;
-  }
-  ShapeUndoData undo;
-  const bool saved = blocks && blocks->Copy(kUndoBlob, undo);
-  if (outline_->SetPointKindText(text, saved ? &undo : nullptr)) Rebuild(true);
+  else if (SetCurveTypeProp(*outline_, text, blocks, kUndoBlob))
+    Rebuild(true);
 }
 
 PropRecordList& AreaGrader::ClassPropList() {
@@ -500,11 +481,8 @@ PropRecordList& AreaGrader::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
-    const ViewMaterial::LineStyle style = NewLineStyle();
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    list.Add(OptionsRecord());
     Props().AddDefaultRecords(list);
-    AddShapeRecords(list, 0, IsPhotoEdition() ? &style : nullptr);
   }
   return list;
 }

@@ -13,6 +13,7 @@
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainoutline.h"
 #include "objects/terrain/terrainrebuild.h"
+#include "objects/terrain/terrainrecords.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/edition.h"
@@ -27,7 +28,6 @@ constexpr int kLengthId = 6310;        // "Length"
 constexpr int kWidthPointsId = 6426;   // "Width points"
 constexpr int kLengthPointsId = 6311;  // "Length points"
 constexpr int kSmoothId = 6719;        // "Smooth"
-constexpr int kEditPointsId = 6286;    // "Edit Points"
 constexpr int kHeightId = 6303;        // "Height"
 
 constexpr int kKindLength = 1;
@@ -53,11 +53,17 @@ PropRecord HeightRecord(float value) {
                                platform::LoadString(kHeightId), 0.0f, kHeightSliderMax, 1, 0);
 }
 
-PropRecord EditPointsRecord() {
-  return PropRecord(HeightGrid::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
-                    QString(), QString());
+// A point count: the grid's (its panel shows them after the sizes), or the
+// fewest a new grid has (the class list shows them last).
+template <int kId, bool kOfObject>
+PropRecord CountOf(const HeightGrid* grid) {
+  if ((grid != nullptr) != kOfObject) return PropRecord();
+  const bool across = kId == HeightGrid::kPropNumU;
+  const int value = !grid   ? GridSurface::kMinPoints
+                    : across ? grid->Surface().NumU()
+                             : grid->Surface().NumV();
+  return CountRecord(kId, across ? kWidthPointsId : kLengthPointsId, value);
 }
-
 
 std::vector<uint8_t> UndoBlock(const BlobList* blocks) {
   uint32_t size = 0;
@@ -219,8 +225,12 @@ void HeightGrid::TransformSubObject(const SubObjectInfo& start, const Matrix4& m
 
 const PropTable<HeightGrid>& HeightGrid::Props() {
   using Row = PropRow<HeightGrid>;
+  using namespace terrainrecords;
   static const PropTable<HeightGrid> table(
-      {// The rectangle's sizes are saved with it and set by hand; a new grid
+      {// Saved with the priority; shown in the photo edition only.
+       Row::Field(kPropLineStyle, nullptr, &HeightGrid::lineStyle_),
+       Row::Record(kPropOptionsGroup, Group<HeightGrid, kPropOptionsGroup>),
+       // The rectangle's sizes are saved with it and set by hand; a new grid
        // takes them from its corners.
        Row::Number(kPropWidth, [](const HeightGrid& grid) { return grid.width_; })
            .Limits(PropShown(kTerrainRectMinSize, kMaxSize))
@@ -232,12 +242,26 @@ const PropTable<HeightGrid>& HeightGrid::Props() {
            .Panel(PropPanel::Number(kLengthId, ValueKind::Length)
                       .Sliders(kTerrainRectMinSize, kMaxSize)
                       .ObjectOnly()),
+       Row::Record(kPropNumU, CountOf<kPropNumU, true>),
+       Row::Record(kPropNumV, CountOf<kPropNumV, true>),
        Row::Field(kPropSmooth, "Smooth", &HeightGrid::smooth_, 1.0)
            .Panel(PropPanel::Check(kSmoothId))
            .Missing(PropMissing::kDefault)
            .Changed([](HeightGrid& grid) { grid.Rebuild(kRebuildShape); }),
-       // Saved with the priority; shown in the photo edition only.
-       Row::Field(kPropLineStyle, nullptr, &HeightGrid::lineStyle_)});
+       Row::Record(kPropLineStyle,
+                   PhotoLineStyle<HeightGrid, kPropLineStyle, &HeightGrid::lineStyle_,
+                                  &HeightGrid::DefaultLineStyle>),
+       Row::Record(kPropEditPoints, Button<HeightGrid, kPropEditPoints>),
+       // The selected points' common height; 0 for a new grid.
+       Row::Record(kPropHeight,
+                   [](const HeightGrid* grid) {
+                     const float common = grid ? grid->surface_.GetCommonHeight(false) : 0.0f;
+                     return HeightRecord(common == GridSurface::kMixed  ? kPropNoValue
+                                         : common == GridSurface::kNone ? kPropNoSelection
+                                                                        : common);
+                   }),
+       Row::Record(kPropNumU, CountOf<kPropNumU, false>),
+       Row::Record(kPropNumV, CountOf<kPropNumV, false>)});
   return table;
 }
 
@@ -301,19 +325,7 @@ void HeightGrid::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(false, kNameId), kUITitle, QString(), QString()));
   }
-  list.Add(OptionsRecord(kPropOptionsGroup, kClassId));
-  Props().AddRecords(*this, list, kPropWidth, kPropLength);
-  list.Add(CountRecord(kPropNumU, kWidthPointsId, surface_.NumU()));
-  list.Add(CountRecord(kPropNumV, kLengthPointsId, surface_.NumV()));
-  Props().AddRecords(*this, list, kPropSmooth, kPropSmooth);
-  if (IsPhotoEdition()) {
-    list.Add(LineStylePropRecord(kPropLineStyle, lineStyle_, QStringLiteral("1")));
-  }
-  list.Add(EditPointsRecord());
-  const float common = surface_.GetCommonHeight(false);
-  list.Add(HeightRecord(common == GridSurface::kMixed  ? kPropNoValue
-                        : common == GridSurface::kNone ? kPropNoSelection
-                                                       : common));
+  Props().AddRecords(*this, list);
 }
 
 PropRecordList& HeightGrid::ClassPropList() {
@@ -323,15 +335,7 @@ PropRecordList& HeightGrid::ClassPropList() {
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(true, kNameId), kUITitle, QString(), QString()));
-    list.Add(OptionsRecord(kPropOptionsGroup, kClassId));
     Props().AddDefaultRecords(list);
-    if (IsPhotoEdition()) {
-      list.Add(LineStylePropRecord(kPropLineStyle, DefaultLineStyle(), QStringLiteral("1")));
-    }
-    list.Add(EditPointsRecord());
-    list.Add(HeightRecord(0.0f));
-    list.Add(CountRecord(kPropNumU, kWidthPointsId, GridSurface::kMinPoints));
-    list.Add(CountRecord(kPropNumV, kLengthPointsId, GridSurface::kMinPoints));
   }
   return list;
 }

@@ -13,6 +13,7 @@
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainoutline.h"
 #include "objects/terrain/terrainrebuild.h"
+#include "objects/terrain/terrainrecords.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/edition.h"
@@ -35,7 +36,9 @@ constexpr int kSmoothPasses = 8;
 HeightMapPictureReader gReader = nullptr;
 
 
-PropRecord PictureRecord(const QString& name) {
+// The picture picker: the map's picture, or a new map's.
+PropRecord PictureRecord(const HeightMap* map) {
+  const QString name = map ? map->GetPicture() : QString::fromLatin1(HeightMap::kDefaultPicture);
   return PropRecord::InitPicker(HeightMap::kPropTexture, name, kUITexture,
                                 platform::LoadString(kMaterialId),
                                 QString::fromLatin1(HeightMap::kFolder),
@@ -158,6 +161,7 @@ void HeightMap::DrawPlanOutline(RenderContext& context) { DrawOutline(context); 
 
 const PropTable<HeightMap>& HeightMap::Props() {
   using Row = PropRow<HeightMap>;
+  using namespace terrainrecords;
   static const PropTable<HeightMap> table(
       {// Saved as a path; its panel record is the picture picker.
        Row::Field(kPropTexture, nullptr, &HeightMap::picture_).Changed([](HeightMap& map) {
@@ -165,6 +169,11 @@ const PropTable<HeightMap>& HeightMap::Props() {
        }),
        // Saved with the priority; shown in the photo edition only.
        Row::Field(kPropLineStyle, nullptr, &HeightMap::lineStyle_),
+       Row::Record(kPropOptionsGroup, Group<HeightMap, kPropOptionsGroup>),
+       Row::Record(kPropTexture, PictureRecord),
+       Row::Record(kPropLineStyle,
+                   PhotoLineStyle<HeightMap, kPropLineStyle, &HeightMap::lineStyle_,
+                                  &HeightMap::DefaultLineStyle>),
        // The rectangle's sizes are saved with it and set by hand.
        Row::Number(
            kPropWidth, [](const HeightMap& map) { return map.width_; }, nullptr, kDefaultSize)
@@ -219,11 +228,6 @@ void HeightMap::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(false, kNameId), kUITitle, QString(), QString()));
   }
-  list.Add(OptionsRecord(kPropOptionsGroup, kClassId));
-  list.Add(PictureRecord(picture_));
-  if (IsPhotoEdition()) {
-    list.Add(LineStylePropRecord(kPropLineStyle, lineStyle_, QStringLiteral("1")));
-  }
   Props().AddRecords(*this, list);
 }
 
@@ -234,11 +238,6 @@ PropRecordList& HeightMap::ClassPropList() {
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(true, kNameId), kUITitle, QString(), QString()));
-    list.Add(OptionsRecord(kPropOptionsGroup, kClassId));
-    list.Add(PictureRecord(QString::fromLatin1(kDefaultPicture)));
-    if (IsPhotoEdition()) {
-      list.Add(LineStylePropRecord(kPropLineStyle, DefaultLineStyle(), QStringLiteral("1")));
-    }
     Props().AddDefaultRecords(list);
   }
   return list;

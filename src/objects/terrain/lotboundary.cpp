@@ -13,6 +13,7 @@
 #include "geometry/polyline.h"
 #include "objects/plan/planrender.h"
 #include "objects/terrain/curvetypeprop.h"
+#include "objects/terrain/terrainrecords.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
@@ -22,13 +23,10 @@ namespace {
 constexpr int kEditFormatId = 6445;   // "Edit %s"
 constexpr int kAddFormatId = 6438;    // "Add %s"
 constexpr int kNameId = 6457;         // "Lot Boundary"
-constexpr int kOptionsId = 6229;      // "Options"
 constexpr int kAreaId = 6248;         // "Area"
 constexpr int kAcresId = 6241;        // "Acres"
 constexpr int kPerimeterId = 6358;    // "Perimeter"
 constexpr int kClosedId = 6265;       // "Closed"
-constexpr int kEditPointsId = 6286;   // "Edit Points"
-constexpr int kCurveTypeId = 6121;    // "Curve type,Line,Spline,Bezier,Bezier Corner"
 // The materials list: category "Terrain", item "Lot Boundary", suffixes.
 constexpr int kListCategoryId = 6067;
 constexpr int kListItemId = 6088;
@@ -174,14 +172,26 @@ void LotBoundary::AddToMaterialsList() {
 
 const PropTable<LotBoundary>& LotBoundary::Props() {
   using Row = PropRow<LotBoundary>;
+  using namespace terrainrecords;
   // The style is read at the next draw; the outline stays as it is. The
   // default is the add tool's style, wider than the one a boundary read
-  // from a file starts with.
+  // from a file starts with. The figures shown (area, acres, perimeter)
+  // go between the options group and the rest.
   static const PropTable<LotBoundary> table(
-      {Row::Field(kPropLineStyle, "LineStyle", &LotBoundary::lineStyle_, "5,4.0000,1,4286595072")
+      {Row::Record(kPropOptionsGroup, Group<LotBoundary, kPropOptionsGroup>),
+       Row::Flag(
+           kPropClosed, nullptr, [](const LotBoundary& lot) { return lot.IsClosed(); },
+           [](LotBoundary& lot, bool on) { lot.outline_->SetClosed(on, false); })
+           .Panel(PropPanel::Check(kClosedId).ObjectOnly())
+           .Changed([](LotBoundary& lot) { lot.Rebuild(); }),
+       Row::Field(kPropLineStyle, "LineStyle", &LotBoundary::lineStyle_, "5,4.0000,1,4286595072")
            .Panel(PropPanel::LineStyle("0"))
-           .Since(kVersion)},
-      {.versionKey = "Version", .version = kVersion});
+           .Since(kVersion),
+       Row::Record(kPropEditPoints, Button<LotBoundary, kPropEditPoints>),
+       Row::Record(kPropShapeOptions, Bare<LotBoundary, kPropShapeOptions, kUIShapeOptions>),
+       Row::Record(kPropCurveType,
+                   CurveType<LotBoundary, kPropCurveType, 0, &LotBoundary::outline_, true>)},
+      {.versionKey = "Version", .version = kVersion}, {.flag = ParsedFlag});
   return table;
 }
 
@@ -189,8 +199,7 @@ void LotBoundary::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
-  list.Add(PropRecord(kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup,
-                      QStringLiteral("1"), ClassNameOf(kClassId)));
+  Props().AddRecords(*this, list, kPropOptionsGroup, kPropOptionsGroup);
   const bool closed = IsClosed();
   list.Add(StaticRecord(kPropArea, closed ? FormatValue(ValueKind::Area, area_, 1) : QString(),
                         kAreaId));
@@ -199,49 +208,28 @@ void LotBoundary::GetProps(PropRecordList& list) {
       kAcresId));
   list.Add(StaticRecord(kPropPerimeter, FormatValue(ValueKind::Length, GetPerimeter(), 0),
                         kPerimeterId));
-  list.Add(PropRecord::InitInt(kPropClosed, closed ? 1 : 0, platform::LoadString(kClosedId),
-                               kUICheckbox, QString(), 0));
-  Props().AddRecords(*this, list);
-  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
-                      QString()));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
-                                 platform::LoadString(kCurveTypeId), QStringLiteral("1"), 0));
+  Props().AddRecords(*this, list, kPropClosed, kPropCurveType);
 }
 
 void LotBoundary::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropClosed: out = QString::number(IsClosed() ? 1 : 0); return;
-    case kPropCurveType: GetCurveTypeProp(*outline_, out, blocks, kUndoBlob); return;
-    default: Props().Get(*this, propertyId, out); return;
-  }
+  if (propertyId == kPropCurveType)
+    GetCurveTypeProp(*outline_, out, blocks, kUndoBlob);
+  else
+    Props().Get(*this, propertyId, out);
 }
 
 void LotBoundary::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  switch (propertyId) {
-    case kPropClosed:
-      outline_->SetClosed(ParsedFlag(text), false);
-      Rebuild();
-      return;
-    case kPropCurveType:
-      if (SetCurveTypeProp(*outline_, text, blocks, kUndoBlob)) Rebuild();
-      return;
-    default: Props().Set(*this, propertyId, text); return;
-  }
+  if (propertyId != kPropCurveType)
+    Props().Set(*this, propertyId, text);
+  else if (SetCurveTypeProp(*outline_, text, blocks, kUndoBlob))
+    Rebuild();
 }
 
 PropRecordList& LotBoundary::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    list.Add(PropRecord(kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup,
-                        QStringLiteral("1"), ClassNameOf(kClassLotBoundary)));
     Props().AddDefaultRecords(list);
-    list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
-                        QString()));
-    list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-    list.Add(PropRecord::InitIndex(kPropCurveType, 0, kUICurveType,
-                                   platform::LoadString(kCurveTypeId), QString(), 0));
   }
   return list;
 }

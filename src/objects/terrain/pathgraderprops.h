@@ -9,6 +9,8 @@
 #include "core/sceneobjectlist.h"
 #include "core/viewmaterial.h"
 #include "geometry/shape.h"
+#include "objects/terrain/curvetypeprop.h"
+#include "objects/terrain/terrainrecords.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/edition.h"
@@ -19,9 +21,9 @@ namespace pathgraderprops {
 inline constexpr int kEditFormatId = 6445;   // "Edit %s"
 inline constexpr int kAddFormatId = 6438;    // "Add %s"
 inline constexpr int kNameId = 6464;         // "Path Grader"
-inline constexpr int kOptionsId = 6229;      // "Options"
-inline constexpr int kEditPointsId = 6286;   // "Edit Points"
-inline constexpr int kCurveTypeId = 6121;    // "Curve type,Line,Spline,Bezier,Bezier Corner"
+using terrainrecords::kCurveTypeId;
+using terrainrecords::kEditPointsId;
+using terrainrecords::kOptionsId;
 inline constexpr int kHeightId = 6303;       // "Height"
 inline constexpr int kWidthId = 6425;        // "Width"
 inline constexpr int kUndoBlob = 0;
@@ -94,35 +96,20 @@ inline void AddClassHeadRecords(PropRecordList& list, const OutlineRecordIds& id
                         sliderMax));
 }
 
-// Point kinds and heights are edited with the points' undo data in a byte
-// block: false when the block is missing or empty.
-inline bool SavedUndo(const BlobList* blocks, ShapeUndoData& undo) {
-  return blocks && blocks->Copy(kUndoBlob, undo);
-}
-
-inline void StoreUndo(BlobList* blocks, const ShapeUndoData& undo) {
-  if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
-}
-
 // The points' common kind (param < 0) or the common value of a parameter,
-// as text, with the points' undo data.
+// as text, with the points' undo data in a byte block.
 inline void GetPointText(const Shape& shape, int param, QString& out, BlobList* blocks) {
-  ShapeUndoData undo;
-  if (param < 0) {
-    shape.GetPointKindText(out, undo);
-  } else {
-    shape.GetPointParamText(param, out, undo);
-  }
-  StoreUndo(blocks, undo);
+  if (param < 0)
+    GetCurveTypeProp(shape, out, blocks, kUndoBlob);
+  else
+    GetPointParamProp(shape, param, out, blocks, kUndoBlob);
 }
 
 // Sets the points' kind (param < 0) or a parameter from the text, or puts
 // back the points of the undo block; true when something changed.
 inline bool SetPointText(Shape& shape, int param, const QString& text, const BlobList* blocks) {
-  ShapeUndoData undo;
-  const ShapeUndoData* saved = SavedUndo(blocks, undo) ? &undo : nullptr;
-  return param < 0 ? shape.SetPointKindText(text, saved)
-                   : shape.SetPointParamText(param, text, saved);
+  return param < 0 ? SetCurveTypeProp(shape, text, blocks, kUndoBlob)
+                   : SetPointParamProp(shape, param, text, blocks, kUndoBlob);
 }
 
 }  // namespace pathgraderprops

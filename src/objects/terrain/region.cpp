@@ -20,10 +20,12 @@
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
 #include "objects/plan/planrender.h"
+#include "objects/terrain/curvetypeprop.h"
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainoutline.h"
 #include "objects/terrain/terrainrebuild.h"
+#include "objects/terrain/terrainrecords.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
@@ -38,13 +40,10 @@ constexpr int kNameId = 6472;          // "Region"
 constexpr int kMaterialGroupId = 6227; // "Material"
 constexpr int kMaterialLabelId = 6321; // "Material"
 constexpr int kFillLabelId = 5331;     // "Region Fill"
-constexpr int kOptionsId = 6229;       // "Options"
 constexpr int kHeightId = 6407;        // "Height"
 constexpr int kTaperId = 6408;         // "Height taper"
 constexpr int kEdgeEffectId = 8326;    // "3D edge effect"
 constexpr int kEdgeItemsId = 8327;     // "None,Sunken,Raised"
-constexpr int kEditPointsId = 6286;    // "Edit Points"
-constexpr int kCurveTypeId = 6121;     // "Curve type,Line,Spline,Bezier,Bezier Corner"
 constexpr int kCornerTypeId = 9311;    // "Corner type,Miter,Square Left,Square Right"
 constexpr int kBorderGroupId = 9237;   // "Border"
 constexpr int kAddBorderId = 9179;     // "Add border"
@@ -104,15 +103,6 @@ bool ParsedRegionFlag(const QString& text) { return platform::ParseCInteger(text
 PropRecord GroupRecord(int id, int labelId, bool open, const QString& extra = QString()) {
   return PropRecord(id, platform::LoadString(labelId), kUIGroup,
                     open ? QStringLiteral("1") : QStringLiteral("0"), extra);
-}
-
-// A saved point-parameter record from the undo blocks, when there is one.
-const ShapeUndoData* SavedUndo(const BlobList* blocks, ShapeUndoData& storage) {
-  uint32_t size = 0;
-  const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
-  if (!bytes || size == 0) return nullptr;
-  storage.assign(bytes, bytes + size);
-  return &storage;
 }
 
 // A corner type as stored: truncated, then held within mitre .. square right.
@@ -837,14 +827,18 @@ float Region::OutlineArea() const { return std::fabs(outline_->outline.Area()); 
 
 const PropTable<Region>& Region::Props() {
   using Row = PropRow<Region>;
+  using namespace terrainrecords;
   const auto length = [](int32_t labelId, int32_t decimals) {
     return PropPanel::Number(labelId, ValueKind::Length, decimals);
   };
   // Numbers of the panel that are not finite keep the field. A stored
   // number that is not finite gives what a missing key gives: 0, or for
-  // the border's width the width a new region has.
+  // the border's width the width a new region has. The materials' records
+  // go between runs of the table's.
   static const PropTable<Region> table(
-      {Row::Field(kPropHeight, "TopologyHeight", &Region::topologyHeight_)
+      {Row::Record(kPropMaterialGroup, Group<Region, kPropMaterialGroup, kMaterialGroupId>),
+       Row::Record(kPropOptionsGroup, Group<Region, kPropOptionsGroup, kOptionsId, true, false>),
+       Row::Field(kPropHeight, "TopologyHeight", &Region::topologyHeight_)
            .Limits(PropFinite(-kHeightLimit, kHeightLimit))
            .Panel(length(kHeightId, 0).Sliders(-kHeightSliderLimit, kHeightSliderLimit))
            .Missing(PropMissing::kZero),
@@ -857,9 +851,27 @@ const PropTable<Region>& Region::Props() {
        // Saved by hand, under its version tag.
        Row::Field(kPropEdgeEffect, nullptr, &Region::edgeEffect_)
            .Panel(PropPanel::List({kEdgeEffectId, kEdgeItemsId})),
+       Row::Record(kPropEditPoints, Button<Region, kPropEditPoints>),
+       Row::Record(kPropShapeOptions, Bare<Region, kPropShapeOptions, kUIShapeOptions>),
+       // A new region's outline is drawn as a spline.
+       Row::Record(kPropCurveType, CurveType<Region, kPropCurveType, 1, &Region::outline_>),
+       Row::Record(kPropCornerType,
+                   [](const Region* region) {
+                     if (!region) return PropRecord();
+                     return PropRecord::InitIndex(
+                         kPropCornerType,
+                         static_cast<int>(region->outline_->GetCommonPointParam(kParamCornerType)),
+                         kUICornerType, platform::LoadString(kCornerTypeId), QString(), 0);
+                   }),
+       // Open on an object, closed among the defaults.
+       Row::Record(kPropBorderGroup,
+                   [](const Region* region) {
+                     return GroupRecord(kPropBorderGroup, kBorderGroupId, region != nullptr);
+                   }),
        Row::Field(kPropAddBorder, "AddBorder", &Region::addBorder_)
            .Panel(PropPanel::Check(kAddBorderId))
            .Missing(PropMissing::kZero),
+       Row::Record(kPropBorderDivider, Bare<Region, kPropBorderDivider, kUIDivider>),
        Row::Field(kPropBorderInset, "BorderInset", &Region::borderInset_)
            .Limits(PropFinite(0.0f, kBorderLimit))
            .Panel(length(kInsetId, 1))
@@ -880,23 +892,12 @@ void Region::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
-  list.Add(GroupRecord(kPropMaterialGroup, kMaterialGroupId, true, ClassNameOf(kClassId)));
+  Props().AddRecords(*this, list, kPropMaterialGroup, kPropMaterialGroup);
   material_.GetProps(list);
-  list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, true));
-  Props().AddRecords(*this, list, kPropHeight, kPropEdgeEffect);
-  list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
-                      QString()));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
-                                 platform::LoadString(kCurveTypeId), QString(), 0));
-  list.Add(PropRecord::InitIndex(
-      kPropCornerType, static_cast<int>(outline_->GetCommonPointParam(kParamCornerType)),
-      kUICornerType, platform::LoadString(kCornerTypeId), QString(), 0));
-  list.Add(GroupRecord(kPropBorderGroup, kBorderGroupId, true));
-  Props().AddRecords(*this, list, kPropAddBorder, kPropAddBorder);
+  Props().AddRecords(*this, list, kPropOptionsGroup, kPropAddBorder);
   borderMaterial_.GetProps(list);
-  list.Add(PropRecord::InitText(kPropBorderDivider, kUIDivider, QString()));
-  Props().AddRecords(*this, list, kPropBorderInset, kPropBorderWidth);
+  Props().AddRecords(*this, list, kPropBorderDivider, kPropBorderWidth);
+  // The object's own: the border's edit toggle and the figures shown.
   list.Add(PropRecord(kPropEditBorder, QStringLiteral("#") + QString::number(kEditBorderId),
                       kUIToggle, QString(), QString()));
   list.Add(GroupRecord(kPropInfoGroup, kInfoGroupId, false));
@@ -909,27 +910,21 @@ void Region::GetProps(PropRecordList& list) {
 void Region::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (material_.GetProp(propertyId, out, blocks)) return;
   if (borderMaterial_.GetProp(propertyId, out, blocks)) return;
-  if (propertyId != kPropCurveType && propertyId != kPropCornerType) {
+  if (propertyId == kPropCurveType)
+    GetCurveTypeProp(*outline_, out, blocks, kUndoBlob);
+  else if (propertyId == kPropCornerType)
+    GetPointParamProp(*outline_, kParamCornerType, out, blocks, kUndoBlob);
+  else
     Props().Get(*this, propertyId, out);
-    return;
-  }
-  ShapeUndoData undo;
-  if (propertyId == kPropCurveType) {
-    outline_->GetPointKindText(out, undo);
-  } else {
-    outline_->GetPointParamText(kParamCornerType, out, undo);
-  }
-  if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
 }
 
 void Region::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   if (material_.SetProp(propertyId, text, blocks)) return;
   if (borderMaterial_.SetProp(propertyId, text, blocks)) return;
-  ShapeUndoData storage;
   if (propertyId == kPropCurveType) {
-    if (!outline_->SetPointKindText(text, SavedUndo(blocks, storage))) return;
+    if (!SetCurveTypeProp(*outline_, text, blocks, kUndoBlob)) return;
   } else if (propertyId == kPropCornerType) {
-    if (!outline_->SetPointParamText(kParamCornerType, text, SavedUndo(blocks, storage))) return;
+    if (!SetPointParamProp(*outline_, kParamCornerType, text, blocks, kUndoBlob)) return;
   } else {
     // The height and the taper change by more than the tolerance or not at
     // all.
@@ -955,26 +950,18 @@ PropRecordList& Region::ClassPropList() {
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    list.Add(GroupRecord(kPropMaterialGroup, kMaterialGroupId, true, ClassNameOf(kClassId)));
     const QString caption = platform::LoadString(kMaterialLabelId);
     const QString category = platform::LoadString(kFillLabelId);
-    AddViewTexturePropRecord(kPropMaterial, QString::fromLatin1(kDefaultGroundTexture),
-                             QString::fromLatin1(kTextureFolders), caption, category, list,
-                             kClassId, kMaterialOptions);
-    list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, true));
-    Props().AddDefaultRecords(list, kPropHeight, kPropEdgeEffect);
-    list.Add(PropRecord(kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
-                        QString()));
-    list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-    list.Add(PropRecord::InitIndex(kPropCurveType, 1, kUICurveType,
-                                   platform::LoadString(kCurveTypeId), QString(), 0));
-    list.Add(GroupRecord(kPropBorderGroup, kBorderGroupId, false));
-    Props().AddDefaultRecords(list, kPropAddBorder, kPropAddBorder);
-    AddViewTexturePropRecord(kPropBorderMaterial, QString::fromLatin1(kDefaultBorderTexture),
-                             QString::fromLatin1(kTextureFolders), caption, category, list,
-                             kClassId, kMaterialOptions);
-    list.Add(PropRecord::InitText(kPropBorderDivider, kUIDivider, QString()));
-    Props().AddDefaultRecords(list, kPropBorderInset, kPropBorderWidth);
+    const auto material = [&](int id, const char* texture) {
+      AddViewTexturePropRecord(id, QString::fromLatin1(texture),
+                               QString::fromLatin1(kTextureFolders), caption, category, list,
+                               kClassId, kMaterialOptions);
+    };
+    Props().AddDefaultRecords(list, kPropMaterialGroup, kPropMaterialGroup);
+    material(kPropMaterial, kDefaultGroundTexture);
+    Props().AddDefaultRecords(list, kPropOptionsGroup, kPropAddBorder);
+    material(kPropBorderMaterial, kDefaultBorderTexture);
+    Props().AddDefaultRecords(list, kPropBorderDivider, kPropBorderWidth);
   }
   return list;
 }

@@ -7,6 +7,7 @@
 #include "core/sceneobjectlist.h"
 #include "objects/builders/pointtexts.h"
 #include "objects/terrain/retwall.h"
+#include "objects/terrain/terrainrecords.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr int kAddFormatId = 6438;   // "Add %s"
 constexpr int kEditFormatId = 6445;  // "Edit %s"
-constexpr const char* kCurveItems = "Curve type,Line,Spline,Bezier,Bezier Corner";
 constexpr const char* kCornerItems = "Corner type,Miter,Square Left,Square Right";
 
 QString WallName() { return QStringLiteral("Retaining Wall"); }
@@ -31,13 +31,9 @@ PropRecord LengthRecord(int id, float value, int decimals, float minimum, float 
                                maximum, label, sliderMinimum, sliderMaximum, 1, 0);
 }
 
-PropRecord Group(int id, const QString& label, bool open) {
-  return PropRecord(id, label, kUIGroup, QString::fromLatin1(open ? "1" : "0"),
-                    QStringLiteral("RetWall"));
-}
-
-PropRecord Checkbox(int id, bool value, const QString& label) {
-  return PropRecord::InitInt(id, value ? 1 : 0, label, kUICheckbox, QString(), 0);
+PropRecord Group(int id, const char* label, bool open = true) {
+  return PropRecord(id, QString::fromLatin1(label), kUIGroup,
+                    QString::fromLatin1(open ? "1" : "0"), QStringLiteral("RetWall"));
 }
 
 // The common index of the points, the sentinels for none and for mixed.
@@ -72,18 +68,36 @@ const PropTable<RetWall>& RetWall::Props() {
   using Row = PropRow<RetWall>;
   using Laid = LaidSurface::Rows<RetWall>;
   using Wall = LaidWall::Rows<RetWall>;
+  // The materials' records go between runs of the table's.
   static const PropTable<RetWall> table(
-      {Laid::CopingType("Type", kCopingRoughCut)
+      {Row::Record(kPropCapGroup,
+                   [](const RetWall*) { return Group(kPropCapGroup, "Cap", false); }),
+       Row::Record(kPropCapDivider, terrainrecords::Bare<RetWall, kPropCapDivider, kUIDivider>),
+       Laid::CopingType("Type", kCopingRoughCut)
            .Missing(PropMissing::kZero)
            .LoadedBy(LoadedCopingType),
        Laid::CopingHeight().Missing(PropMissing::kZero),
        Laid::CopingOverhang().Missing(PropMissing::kZero),
+       Row::Record(kPropWallMaterialGroup,
+                   [](const RetWall*) { return Group(kPropWallMaterialGroup, "Wall Material"); }),
+       Row::Record(kPropOptionsGroup,
+                   [](const RetWall*) { return Group(kPropOptionsGroup, "Options"); }),
        Laid::Elevation().Missing(PropMissing::kZero),
        // The add tool's options show the width their own way.
        Wall::Width(12.0)
            .Limits(PropFinite(6.0f, 120.0f))
            .Missing(PropMissing::kDefault)
            .Panel(PropPanel::Number("Width", ValueKind::Length).Sliders(6.0f, 36.0f).ObjectOnly()),
+       Row::Record(kPropWidth,
+                   [](const RetWall* wall) {
+                     return wall ? PropRecord()
+                                 : LengthRecord(kPropWidth, 12.0f, 0, 6.0f, 120.0f,
+                                                QStringLiteral("Wall width"), 6.0f, 120.0f);
+                   }),
+       Row::Flag(
+           kPropClosed, nullptr, [](const RetWall& wall) { return wall.IsClosed(); },
+           [](RetWall& wall, bool on) { wall.outline_->SetClosed(on, false); })
+           .Panel(PropPanel::Check("Closed").ObjectOnly()),
        Wall::SwitchSides().Missing(PropMissing::kZero),
        Row::Field(kPropStepped, "Stepped", &RetWall::stepped_)
            .Missing(PropMissing::kZero)
@@ -91,6 +105,37 @@ const PropTable<RetWall>& RetWall::Props() {
        Row::Field(kPropAutoWallHeight, "AutoWallHeight", &RetWall::autoWallHeight_)
            .Missing(PropMissing::kZero)
            .Panel(PropPanel::Check("Auto wall height")),
+       Row::Record(kPropEditPoints,
+                   [](const RetWall*) {
+                     return PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle,
+                                       QString(), QString());
+                   }),
+       Row::Record(kPropShapeOptions,
+                   terrainrecords::Bare<RetWall, kPropShapeOptions, kUIShapeOptions>),
+       // A new wall's path is drawn as a spline.
+       Row::Record(kPropCurveType,
+                   terrainrecords::CurveType<RetWall, kPropCurveType, 1, &RetWall::outline_, true>),
+       Row::Record(kPropCornerType,
+                   [](const RetWall* wall) {
+                     if (!wall) return PropRecord();
+                     const float common = wall->outline_->GetCommonPointParam(kParamCorner);
+                     return PropRecord::InitIndex(kPropCornerType, CommonIndex(common),
+                                                  kUICornerType, QString::fromLatin1(kCornerItems),
+                                                  QString(), 0);
+                   }),
+       // The points' common height; a new wall's is 60 inches.
+       Row::Record(kPropHeight,
+                   [](const RetWall* wall) {
+                     if (!wall) {
+                       return LengthRecord(kPropHeight, 60.0f, 0, 1.0f, 1200.0f,
+                                           QStringLiteral("Wall height"), 1.0f, 600.0f);
+                     }
+                     return LengthRecord(kPropHeight,
+                                         wall->outline_->GetCommonPointParam(kParamHeight), 0,
+                                         1.0f, 1200.0f, QStringLiteral("Height"), 1.0f, 600.0f);
+                   }),
+       Row::Record(kPropAdvancedGroup,
+                   [](const RetWall*) { return Group(kPropAdvancedGroup, "Advanced", false); }),
        Row::Field(kPropCutTerrain, "CutTerrain", &RetWall::cutTerrain_)
            .Missing(PropMissing::kZero)
            .Panel(PropPanel::Check("Cut terrain")),
@@ -118,30 +163,15 @@ PropRecordList& RetWall::ClassPropList() {
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassRetWall;
   list.Add(PropRecord(kPropTitle, Formatted(kAddFormatId), kUITitle, QString(), QString()));
-  list.Add(Group(kPropCapGroup, QStringLiteral("Cap"), false));
+  Props().AddDefaultRecords(list, kPropCapGroup, kPropCapGroup);
   AddViewTexturePropRecord(kPropCapMaterial, QString::fromLatin1(kCapTexture),
                            QString::fromLatin1(kCapFolders), QStringLiteral("Material"), WallName(),
                            list, context, kCapOptionFlags);
-  list.Add(PropRecord::InitText(kPropCapDivider, kUIDivider, QString()));
-  Props().AddDefaultRecords(list, kPropCopingType, kPropCopingOverhang);
-  list.Add(Group(kPropWallMaterialGroup, QStringLiteral("Wall Material"), true));
+  Props().AddDefaultRecords(list, kPropCapDivider, kPropWallMaterialGroup);
   AddTexturePropRecord(kPropWallMaterial, QString::fromLatin1(kWallTexture),
                        QString::fromLatin1(kWallFolders), QStringLiteral("Wall material"),
                        WallName(), list, context, 0);
-  list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));
-  Props().AddDefaultRecords(list, kPropElevation, kPropElevation);
-  list.Add(
-      LengthRecord(kPropWidth, 12.0f, 0, 6.0f, 120.0f, QStringLiteral("Wall width"), 6.0f, 120.0f));
-  Props().AddDefaultRecords(list, kPropStepped, kPropAutoWallHeight);
-  list.Add(
-      PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(), QString()));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, 1, kUICurveType, QString::fromLatin1(kCurveItems),
-                                 QString(), 0));
-  list.Add(LengthRecord(kPropHeight, 60.0f, 0, 1.0f, 1200.0f, QStringLiteral("Wall height"), 1.0f,
-                        600.0f));
-  list.Add(Group(kPropAdvancedGroup, QStringLiteral("Advanced"), false));
-  Props().AddDefaultRecords(list, kPropCutTerrain, kPropReverseCutDir);
+  Props().AddDefaultRecords(list, kPropOptionsGroup, kPropReverseCutDir);
   return list;
 }
 
@@ -171,33 +201,12 @@ void RetWall::InitFromPoints(const std::vector<Point3>& points, const std::vecto
 void RetWall::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, Formatted(kEditFormatId), kUITitle, QString(), QString()));
-  list.Add(Group(kPropCapGroup, QStringLiteral("Cap"), false));
+  Props().AddRecords(*this, list, kPropCapGroup, kPropCapGroup);
   capMaterial_.GetProps(list);
-  list.Add(PropRecord::InitText(kPropCapDivider, kUIDivider, QString()));
-  Props().AddRecords(*this, list, kPropCopingType, kPropCopingOverhang);
-  list.Add(PropRecord(kPropWallMaterialGroup, QStringLiteral("Wall Material"), kUIGroup,
-                      QStringLiteral("1"), GetClassName()));
+  Props().AddRecords(*this, list, kPropCapDivider, kPropWallMaterialGroup);
   wallMaterial_.GetProps(list);
-  list.Add(PropRecord(kPropOptionsGroup, QStringLiteral("Options"), kUIGroup, QStringLiteral("1"),
-                      GetClassName()));
-  Props().AddRecords(*this, list, kPropElevation, kPropWidth);
-  list.Add(Checkbox(kPropClosed, IsClosed(), QStringLiteral("Closed")));
-  Props().AddRecords(*this, list, kPropSwitchSides, kPropAutoWallHeight);
-  list.Add(
-      PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(), QString()));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
-                                 QString::fromLatin1(kCurveItems), QStringLiteral("1"), 0));
-  list.Add(PropRecord::InitIndex(kPropCornerType,
-                                 CommonIndex(outline_->GetCommonPointParam(kParamCorner)),
-                                 kUICornerType, QString::fromLatin1(kCornerItems), QString(), 0));
-  list.Add(LengthRecord(kPropHeight, outline_->GetCommonPointParam(kParamHeight), 0, 1.0f, 1200.0f,
-                        QStringLiteral("Height"), 1.0f, 600.0f));
-  list.Add(PropRecord(kPropAdvancedGroup, QStringLiteral("Advanced"), kUIGroup, QStringLiteral("0"),
-                      GetClassName()));
-  Props().AddRecords(*this, list, kPropCutTerrain, kPropReverseCutDir);
-  list.Add(PropRecord(kPropInfoGroup, QStringLiteral("Information"), kUIGroup, QStringLiteral("0"),
-                      GetClassName()));
+  Props().AddRecords(*this, list, kPropOptionsGroup, kPropReverseCutDir);
+  list.Add(Group(kPropInfoGroup, "Information", false));
   list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, outline_->outline.planLength, 1),
                       kUIStatic, QStringLiteral("Length"), QString()));
 }
@@ -210,9 +219,6 @@ void RetWall::SetProp(int propertyId, const QString& text, const BlobList* block
     return;
   }
   switch (propertyId) {
-    case kPropClosed:
-      outline_->SetClosed(ParsedBool(text), false);
-      break;
     case kPropCutTerrain:
       SetCutTerrain(ParsedBool(text));
       break;
@@ -231,8 +237,5 @@ void RetWall::GetProp(int propertyId, QString& out, BlobList* blocks) const {
       accentRows_[static_cast<size_t>(curAccentRow_)].material.GetProp(propertyId, out, blocks) ||
       Props().Get(*this, propertyId, out))
     return;
-  if (propertyId == kPropClosed)
-    out = PropIntText(IsClosed() ? 1 : 0);
-  else
-    GetPointText(*outline_, kPointTexts, propertyId, out, blocks);
+  GetPointText(*outline_, kPointTexts, propertyId, out, blocks);
 }

@@ -16,9 +16,11 @@
 #include "geometry/plane.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
+#include "objects/terrain/curvetypeprop.h"
 #include "objects/terrain/heightgrid.h"
 #include "objects/terrain/terrain.h"
 #include "objects/terrain/terrainrebuild.h"
+#include "objects/terrain/terrainrecords.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/edition.h"
@@ -30,8 +32,6 @@ namespace {
 constexpr int kEditFormatId = 6445;  // "Edit %s"
 constexpr int kAddFormatId = 6438;   // "Add %s"
 constexpr int kSlopeNameId = 1533;   // "Slope" (first line)
-constexpr int kOptionsId = 6229;     // "Options"
-constexpr int kEditPointsId = 6286;  // "Edit Points"
 constexpr int kRiseId = 6381;        // "Rise"
 constexpr int kRunId = 6382;         // "Run"
 constexpr int kAngleId = 6244;       // "Angle"
@@ -93,22 +93,24 @@ QString TitleText(int formatId) {
                                  GetResourceStringLine(0, kSlopeNameId));
 }
 
-PropRecord OptionsRecord() {
-  return PropRecord(Slope::kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup,
-                    QStringLiteral("1"), ClassNameOf(kClassSlope));
+// The style a new slope is drawn with over a photograph.
+ViewMaterial::LineStyle NewLineStyle() {
+  ViewMaterial::LineStyle style;
+  style.Init(1, 1.0f, 1, Slope::kLineColour);
+  return style;
 }
 
-PropRecord EditPointsRecord() {
-  return PropRecord(Slope::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
-                    QString(), QString());
-}
-
-PropRecord RiseRecord(float value) {
+// The rise and the run the selected points share; a new slope's rise is
+// the default one, its run comes from the drag.
+PropRecord RiseRecord(const Slope* slope) {
+  const float value = slope ? slope->GetShape()->GetCommonPointParam(Slope::kRiseParam)
+                            : Slope::kDefaultRise;
   return PropRecord::InitFloat(Slope::kPropRise, kKindLength, value, 0, kRiseMin, kRiseMax,
                                platform::LoadString(kRiseId), kRiseMin, kRiseSliderMax, 1, 0);
 }
 
-PropRecord RunRecord(float value) {
+PropRecord RunRecord(const Slope* slope) {
+  const float value = slope ? slope->GetShape()->GetCommonPointParam(Slope::kRunParam) : 0.0f;
   return PropRecord::InitFloat(Slope::kPropRun, kKindLength, value, 0, kRunMin, kRunMax,
                                platform::LoadString(kRunId), kRunMin, kRunSliderMax, 1, 0);
 }
@@ -167,10 +169,24 @@ void Slope::Update() {
 }
 
 const PropTable<Slope>& Slope::Props() {
-  // The line style's record is the photo edition's only; the panel and the
-  // class list add it by hand.
+  using Row = PropRow<Slope>;
+  using namespace terrainrecords;
+  // Over a photograph the user chooses the line the slope is drawn with:
+  // the line style's record is the photo edition's only. The angle and the
+  // grade shown follow the table's records.
   static const PropTable<Slope> table(
-      {PropRow<Slope>::Field(kPropLineStyle, "LineStyle", &Slope::lineStyle_)});
+      {Row::Field(kPropLineStyle, "LineStyle", &Slope::lineStyle_),
+       Row::Record(kPropOptionsGroup, Group<Slope, kPropOptionsGroup>),
+       Row::Record(kPropLineStyle,
+                   PhotoLineStyle<Slope, kPropLineStyle, &Slope::lineStyle_, NewLineStyle>),
+       Row::Record(kPropEditPoints, Button<Slope, kPropEditPoints>),
+       Row::Record(kPropCurveCmds,
+                   [](const Slope* slope) {
+                     return slope ? PropRecord::InitText(kPropCurveCmds, kUICurveCmds, QString())
+                                  : PropRecord();
+                   }),
+       Row::Record(kPropRise, RiseRecord),
+       Row::Record(kPropRun, RunRecord)});
   return table;
 }
 
@@ -248,45 +264,27 @@ void Slope::SetMatrix(const Matrix4& matrix) {
 void Slope::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   if (propertyId != kPropRise && propertyId != kPropRun) {
     Props().Set(*this, propertyId, text);
-    return;
+  } else if (SetPointParamProp(*toePath_, propertyId == kPropRise ? kRiseParam : kRunParam, text,
+                               blocks, kUndoBlob)) {
+    Rebuild(kRebuildAll);
   }
-  ShapeUndoData undo;
-  const ShapeUndoData* saved = nullptr;
-  uint32_t size = 0;
-  const uint8_t* bytes = blocks ? blocks->Get(kUndoBlob, &size) : nullptr;
-  if (bytes && size > 0) {
-    undo.assign(bytes, bytes + size);
-    saved = &undo;
-  }
-  const int param = propertyId == kPropRise ? kRiseParam : kRunParam;
-  if (toePath_->SetPointParamText(param, text, saved)) Rebuild(kRebuildAll);
 }
 
 void Slope::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (propertyId != kPropRise && propertyId != kPropRun) {
+  if (propertyId != kPropRise && propertyId != kPropRun)
     Props().Get(*this, propertyId, out);
-    return;
-  }
-  ShapeUndoData undo;
-  toePath_->GetPointParamText(propertyId == kPropRise ? kRiseParam : kRunParam, out, undo);
-  if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
+  else
+    GetPointParamProp(*toePath_, propertyId == kPropRise ? kRiseParam : kRunParam, out, blocks,
+                      kUndoBlob);
 }
 
 void Slope::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
-  list.Add(OptionsRecord());
-  // Over a photograph the user chooses the line the slope is drawn with.
-  if (IsPhotoEdition()) {
-    list.Add(LineStylePropRecord(kPropLineStyle, lineStyle_, QStringLiteral("1")));
-  }
-  list.Add(EditPointsRecord());
-  list.Add(PropRecord::InitText(kPropCurveCmds, kUICurveCmds, QString()));
+  Props().AddRecords(*this, list);
   const float rise = toePath_->GetCommonPointParam(kRiseParam);
   const float run = toePath_->GetCommonPointParam(kRunParam);
-  list.Add(RiseRecord(rise));
-  list.Add(RunRecord(run));
   QString angle;
   QString grade;
   if (IsCommonValue(rise) && IsCommonValue(run)) {
@@ -479,16 +477,7 @@ PropRecordList& Slope::ClassPropList() {
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    list.Add(OptionsRecord());
-    if (IsPhotoEdition()) {
-      ViewMaterial::LineStyle style;
-      style.Init(1, 1.0f, 1, kLineColour);
-      list.Add(LineStylePropRecord(Slope::kPropLineStyle, style, QStringLiteral("1")));
-    }
-    list.Add(EditPointsRecord());
-    list.Add(RiseRecord(kDefaultRise));
-    // The run of a new slope comes from the drag.
-    list.Add(RunRecord(0.0f));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }

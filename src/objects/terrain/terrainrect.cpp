@@ -24,7 +24,6 @@ constexpr float kPickReach = 3600.0f;
 // String ids of the shared labels.
 constexpr int kEditFormatId = 6445;  // "Edit %s"
 constexpr int kAddFormatId = 6438;   // "Add %s"
-constexpr int kOptionsId = 6229;     // "Options"
 // Typed sizes closer than this to the current one change nothing.
 constexpr float kSameSize = 0.00001f;
 
@@ -121,11 +120,6 @@ ViewMaterial::LineStyle TerrainRect::DefaultLineStyle() {
   ViewMaterial::LineStyle style;
   style.Init(1, 1.0f, 1, kLineColour);
   return style;
-}
-
-PropRecord TerrainRect::OptionsRecord(int id, int classId) {
-  return PropRecord(id, platform::LoadString(kOptionsId), kUIGroup, QStringLiteral("1"),
-                    ClassNameOf(classId));
 }
 
 void TerrainRect::SaveRectangle(PersistStream& stream) const {

@@ -130,8 +130,6 @@ class TerrainRect : public Object, public TerrainModifier {
   // The panel's title: "Edit %s", or "Add %s" over the add tool's options,
   // with the first line of the kind's name string.
   static QString TitleText(bool adding, int nameId);
-  // The "Options" group record of the kind.
-  static PropRecord OptionsRecord(int id, int classId);
   // The outline style a rectangle starts with: solid, 1 inch wide, mitred,
   // dark red.
   static ViewMaterial::LineStyle DefaultLineStyle();
