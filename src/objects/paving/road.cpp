@@ -447,8 +447,7 @@ void Road::Load(PersistStream& stream) {
 // ---- Properties.
 
 void Road::GetProps(PropRecordList& list) {
-  if (list.IsEmpty())
-    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
+  paving::AddTitle(list, kPropTitle, TitleText(kEditFormatId));
   Region::GetProps(list);
   RemoveRecords(list, [](int id) {
     return id == kRegionHeight || id == kRegionTaper ||
@@ -554,7 +553,7 @@ PropRecordList& Road::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
+  paving::AddTitle(list, kPropTitle, TitleText(kAddFormatId));
   for (const PropRecord& record : Region::ClassPropList().Records()) {
     if (record.id != Region::kPropTitle) list.Add(record);
   }

@@ -358,8 +358,7 @@ PropRecordList& Sidewalk::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropTitle, paving::TitleText(true, Text(kNameId)), kUITitle, QString(),
-                      QString()));
+  paving::AddTitle(list, kPropTitle, true, Text(kNameId));
   // The options a new sidewalk is drawn with, at the sidewalk's defaults:
   // without them every value read from this list would be 0, and a drawn
   // sidewalk would have no width.
@@ -381,9 +380,7 @@ PropRecordList& Sidewalk::ClassPropList() {
 }
 
 void Sidewalk::AddSidewalkProps(PropRecordList& list) {
-  if (list.IsEmpty())
-    list.Add(PropRecord(kPropTitle, paving::TitleText(false, Text(kNameId)), kUITitle, QString(),
-                        QString()));
+  paving::AddTitle(list, kPropTitle, false, Text(kNameId));
   // The groups carry the kind's own name (a curb's say "Curb").
   const QString kind = GetClassName();
   list.Add(SidewalkGroup(kPropWalkGroup, StreetBand::kWalkGroupId, false, kind));
