@@ -170,6 +170,7 @@ void AccentObject::AddBaseRecords(PropRecordList& list) {
   InsertRecords(kPropMaterialGroup, list);
   material_.GetProps(list);
   AddOptionRecords(list, kind, maxElev_, 0);
+  InsertRecords(kPropMaxElev, list);
   Props().AddRecords(*this, list);
   AddEditRecords(list);
   list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
@@ -278,6 +279,10 @@ void AccentStrip::InsertRecords(int afterId, PropRecordList& list) {
     case kPropMaterialGroup:
       Props().AddRecords(*this, list, kPropFollowContour, kPropFollowContour);
       break;
+    // The width, closed flag and side follow the highest elevation.
+    case kPropMaxElev:
+      Props().AddRecords(*this, list, kPropWidth, kPropSwitchSides);
+      break;
     case kPropCurveType:
       list.Add(PropRecord::InitIndex(kPropCornerType,
                                      CommonIndex(outline_->GetCommonPointParam(kParamCorner)),
@@ -296,13 +301,7 @@ void AccentStrip::InsertRecords(int afterId, PropRecordList& list) {
 
 void AccentStrip::GetProps(PropRecordList& list) {
   paving::AddTitle(list, kPropKindTitle, false, QStringLiteral("Accent Strip"));
-  PropRecordList own;
-  AddBaseRecords(own);
-  // The width, closed flag and side follow the highest elevation.
-  for (const PropRecord& record : own.Records()) {
-    list.Add(record);
-    if (record.id == kPropMaxElev) Props().AddRecords(*this, list, kPropWidth, kPropSwitchSides);
-  }
+  AddBaseRecords(list);
 }
 
 void AccentStrip::SetProp(int propertyId, const QString& text, const BlobList* blocks) {

@@ -119,30 +119,23 @@ struct KindInfo {
   bool filled;
   // Extra text of group 13: the kind's own class name, or "CadShape".
   bool ownShapeGroup;
+  // The curve type last (the shape's own list).
+  bool curveType;
 };
 
+// The shape first: any other class gets its list.
 constexpr KindInfo kKinds[] = {
-    {kClassCadLine, 1579, {0, 0, 0}, false, false, false},
-    {kClassCadCurve, 1580, {0, 0, 0}, false, false, true},
-    {kClassCadArc, 1581, {kCentreStartEndId, kStartEndEdgeId, 0}, false, false, true},
-    {kClassCadPie, 1585, {kCentreStartEndId, kStartEndEdgeId, 0}, false, true, true},
-    {kClassCadCircle, 1597, {kCentreRadiusId, kTwoPointsId, kThreePointsId}, false, true, true},
-    {kClassCadEllipse, 1582, {kCentreCornerId, kTwoCornersId, 0}, false, true, true},
-    {kClassCadRect, 1583, {0, 0, 0}, false, true, true},
-    {kClassCadRoundRect, 1584, {0, 0, 0}, true, true, true},
+    {kClassCadShape, kShapeNameId, {0, 0, 0}, false, true, true, true},
+    {kClassCadLine, 1579, {0, 0, 0}, false, false, false, false},
+    {kClassCadCurve, 1580, {0, 0, 0}, false, false, true, false},
+    {kClassCadArc, 1581, {kCentreStartEndId, kStartEndEdgeId, 0}, false, false, true, false},
+    {kClassCadPie, 1585, {kCentreStartEndId, kStartEndEdgeId, 0}, false, true, true, false},
+    {kClassCadCircle, 1597, {kCentreRadiusId, kTwoPointsId, kThreePointsId}, false, true, true,
+     false},
+    {kClassCadEllipse, 1582, {kCentreCornerId, kTwoCornersId, 0}, false, true, true, false},
+    {kClassCadRect, 1583, {0, 0, 0}, false, true, true, false},
+    {kClassCadRoundRect, 1584, {0, 0, 0}, true, true, true, false},
 };
-
-void BuildShapeList(PropRecordList& list) {
-  const QString className = ClassNameOf(kClassCadShape);
-  planprops::AddTitle(list, CadShape::kPropTitle, TitleText(kAddFormatId, kShapeNameId));
-  list.Add(planprops::OptionsGroup(CadShape::kPropOptionsGroup, className));
-  AddTexturePicker(list, kClassCadShape);
-  CadShape::Props().AddDefaultRecords(list);
-  list.Add(GroupRecord(CadShape::kPropShapeGroup, kShapeNameId, true, className));
-  list.Add(EditPointsRecord());
-  list.Add(ShapeOptionsRecord());
-  list.Add(CurveTypeRecord(1, QString()));
-}
 
 void BuildKindList(PropRecordList& list, const KindInfo& kind) {
   const QString className = ClassNameOf(kind.classId);
@@ -174,6 +167,7 @@ void BuildKindList(PropRecordList& list, const KindInfo& kind) {
                        kind.ownShapeGroup ? className : ClassNameOf(kClassCadShape)));
   list.Add(EditPointsRecord());
   list.Add(ShapeOptionsRecord());
+  if (kind.curveType) list.Add(CurveTypeRecord(1, QString()));
 }
 
 }  // namespace
@@ -465,15 +459,11 @@ void CadShape::GetProps(PropRecordList& list) {
 }
 
 PropRecordList& CadShape::KindPropList(int classId) {
-  static PropRecordList shapeList;
-  static PropRecordList kindLists[std::size(kKinds)];
-  for (size_t i = 0; i < std::size(kKinds); ++i) {
-    if (kKinds[i].classId != classId) continue;
-    if (kindLists[i].IsEmpty()) BuildKindList(kindLists[i], kKinds[i]);
-    return kindLists[i];
-  }
-  if (shapeList.IsEmpty()) BuildShapeList(shapeList);
-  return shapeList;
+  static PropRecordList lists[std::size(kKinds)];
+  size_t i = std::size(kKinds) - 1;
+  while (i > 0 && kKinds[i].classId != classId) --i;
+  if (lists[i].IsEmpty()) BuildKindList(lists[i], kKinds[i]);
+  return lists[i];
 }
 
 // ---- The kinds.
