@@ -449,17 +449,15 @@ void Road::Load(PersistStream& stream) {
 void Road::GetProps(PropRecordList& list) {
   paving::AddTitle(list, kPropTitle, TitleText(kEditFormatId));
   Region::GetProps(list);
-  RemoveRecords(list, [](int id) {
-    return id == kRegionHeight || id == kRegionTaper ||
-           (id >= kRegionBorderFirst && id <= kRegionBorderLast);
-  });
   // The information records come last.
   PropRecordList information;
   for (int id : {kPropInfoGroup, kPropArea, kPropPerimeter}) {
     if (const PropRecord* record = list.Get(id)) information.Add(*record);
   }
   RemoveRecords(list, [](int id) {
-    return id == kPropInfoGroup || id == kPropArea || id == kPropPerimeter;
+    return id == kRegionHeight || id == kRegionTaper ||
+           (id >= kRegionBorderFirst && id <= kRegionBorderLast) || id == kPropInfoGroup ||
+           id == kPropArea || id == kPropPerimeter;
   });
   // The sidewalk's material has a panel of its own in the road's panel,
   // which needs its records.

@@ -731,9 +731,8 @@ void CadSymbol::SetProp(int propertyId, const QString& text, const BlobList* blo
 }
 
 void CadSymbol::GetProps(PropRecordList& list) {
-  const QString className = GetClassName();
   planprops::AddTitle(list, kPropTitle, FormatStringResource(kEditFormatId, kSymbolNameId));
-  list.Add(planprops::OptionsGroup(kPropOptions, className));
+  list.Add(planprops::OptionsGroup(kPropOptions, GetClassName()));
   list.Add(SymbolPickerRecord(path_));
   Props().AddRecords(*this, list);
   list.Add(PropRecord(kPropBreak, platform::LoadString(kBreakSymbolId), kUIButton, QString(),
