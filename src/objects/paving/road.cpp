@@ -476,6 +476,12 @@ void Road::GetProps(PropRecordList& list) {
 const PropTable<Road>& Road::Props() {
   using Row = PropRow<Road>;
   static constexpr auto kMarkDirty = [](Road& road) { road.dirty_ = true; };
+  const auto size = [](StreetBand::Size size, int32_t id, const char* key, float Road::*member,
+                       double def) {
+    return StreetBand::SizeRow(size, id, key, member, def)
+        .Missing(PropMissing::kZero)
+        .Changed(kMarkDirty);
+  };
   // A missing key reads as 0; a number that is not finite (a damaged
   // design) too.
   static const PropTable<Road> table(
@@ -486,23 +492,12 @@ const PropTable<Road>& Road::Props() {
        // Shown on the sidewalk material's plan tab in the photo edition.
        Row::Field(kPropJointLineStyle, "JointLineStyle", &Road::jointLineStyle_)
            .Changed(kMarkDirty),
-       Row::Field(kPropSidewalkWidth, "SidewalkWidth", &Road::sidewalkWidth_,
-                  kDefaultSidewalkWidth)
-           .Limits(StreetBand::kWidthLimits)
-           .Panel(StreetBand::Length(StreetBand::kWidthId))
-           .Missing(PropMissing::kZero)
-           .Changed(kMarkDirty),
-       Row::Field(kPropSidewalkHeight, "SidewalkHeight", &Road::sidewalkHeight_,
-                  kDefaultSidewalkHeight)
-           .Limits(StreetBand::kHeightLimits)
-           .Panel(StreetBand::Length(StreetBand::kHeightId))
-           .Missing(PropMissing::kZero)
-           .Changed(kMarkDirty),
-       Row::Field(kPropSlabLength, "SlabLength", &Road::slabLength_, kDefaultSlabLength)
-           .Limits(StreetBand::kSlabLengthLimits)
-           .Panel(StreetBand::Length(StreetBand::kSlabLengthId))
-           .Missing(PropMissing::kZero)
-           .Changed(kMarkDirty),
+       size(StreetBand::kWidth, kPropSidewalkWidth, "SidewalkWidth", &Road::sidewalkWidth_,
+            kDefaultSidewalkWidth),
+       size(StreetBand::kHeight, kPropSidewalkHeight, "SidewalkHeight", &Road::sidewalkHeight_,
+            kDefaultSidewalkHeight),
+       size(StreetBand::kSlabLength, kPropSlabLength, "SlabLength", &Road::slabLength_,
+            kDefaultSlabLength),
        Row::Field(kPropJointType, "JointType", &Road::jointType_, kDefaultJointType)
            .Panel(StreetBand::JointTypeList())
            .Missing(PropMissing::kZero)
@@ -511,11 +506,8 @@ const PropTable<Road>& Road::Props() {
        Row::Field(kPropCurbType, "CurbType", &Road::curbType_, kDefaultCurbType)
            .Panel(PropPanel::List({StreetBand::kCurbTypeId, StreetBand::kCurbItemsId}))
            .Missing(PropMissing::kZero),
-       Row::Field(kPropCurbWidth, "CurbWidth", &Road::curbWidth_, kDefaultCurbWidth)
-           .Limits(StreetBand::kCurbWidthLimits)
-           .Panel(StreetBand::Length(StreetBand::kCurbWidthId))
-           .Missing(PropMissing::kZero)
-           .Changed(kMarkDirty)},
+       size(StreetBand::kCurbWidth, kPropCurbWidth, "CurbWidth", &Road::curbWidth_,
+            kDefaultCurbWidth)},
       {},
       {.number = paving::ParsedFloat, .integer = StreetBand::ParseInt});
   return table;

@@ -426,26 +426,22 @@ const PropTable<Sidewalk>& Sidewalk::Props() {
        Row::Field(kPropJointLineStyle, "JointLineStyle", &Sidewalk::jointLineStyle_)
            .Missing(PropMissing::kZero)
            .Changed(kMarkDirty),
-       Row::Field(kPropWidth, "Width", &Sidewalk::width_, kDefaultWidth)
-           .Limits(StreetBand::kWidthLimits)
-           .Panel(StreetBand::Length(StreetBand::kWidthId))
+       StreetBand::SizeRow(StreetBand::kWidth, kPropWidth, "Width", &Sidewalk::width_,
+                           kDefaultWidth)
            .Changed(kMarkDirty),
-       Row::Field(kPropHeight, "Height", &Sidewalk::height_, kDefaultHeight)
-           .Limits(StreetBand::kHeightLimits)
-           .Panel(StreetBand::Length(StreetBand::kHeightId))
+       StreetBand::SizeRow(StreetBand::kHeight, kPropHeight, "Height", &Sidewalk::height_,
+                           kDefaultHeight)
            .Changed(kMarkDirty),
-       Row::Field(kPropSlabLength, "SlabLength", &Sidewalk::slabLength_, kDefaultSlabLength)
-           .Limits(StreetBand::kSlabLengthLimits)
-           .Panel(StreetBand::Length(StreetBand::kSlabLengthId))
+       StreetBand::SizeRow(StreetBand::kSlabLength, kPropSlabLength, "SlabLength",
+                           &Sidewalk::slabLength_, kDefaultSlabLength)
            .Changed(kMarkDirty),
        Row::Field(kPropJointType, "JointType", &Sidewalk::jointType_, kDefaultJointType)
            .Panel(StreetBand::JointTypeList())
            .Changed(kMarkDirty),
        // Its record and edits count a curb's types from 1 (below).
        Row::Field(kPropFileOnly, "CurbType", &Sidewalk::curbType_),
-       Row::Field(kPropCurbWidth, "CurbWidth", &Sidewalk::curbWidth_, kDefaultCurbWidth)
-           .Limits(StreetBand::kCurbWidthLimits)
-           .Panel(StreetBand::Length(StreetBand::kCurbWidthId))
+       StreetBand::SizeRow(StreetBand::kCurbWidth, kPropCurbWidth, "CurbWidth",
+                           &Sidewalk::curbWidth_, kDefaultCurbWidth)
            .Changed(kMarkDirty),
        Row::Field(kPropSwitchSides, "SwitchSides", &Sidewalk::switchSides_)
            .Panel(PropPanel::Check(kSwitchSidesId))
