@@ -170,6 +170,7 @@ void AccentObject::AddBaseRecords(PropRecordList& list) {
   InsertRecords(kPropMaterialGroup, list);
   material_.GetProps(list);
   AddOptionRecords(list, kind, maxElev_, 0);
+  InsertRecords(kPropMaxElev, list);
   Props().AddRecords(*this, list);
   AddEditRecords(list);
   list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
@@ -187,9 +188,7 @@ void AccentObject::AddBaseRecords(PropRecordList& list) {
 }
 
 void AccentObject::GetProps(PropRecordList& list) {
-  if (list.IsEmpty())
-    list.Add(PropRecord(kPropTitle, paving::TitleText(false, QStringLiteral("Object")), kUITitle,
-                        QString(), QString()));
+  paving::AddTitle(list, kPropTitle, false, QStringLiteral("Object"));
   AddBaseRecords(list);
 }
 
@@ -231,8 +230,7 @@ PropRecordList& AccentObject::BasePropList() {
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   const QString kind = ClassNameText(kClassAccentObject);
-  list.Add(PropRecord(kPropTitle, paving::TitleText(true, QStringLiteral("Object")), kUITitle,
-                      QString(), QString()));
+  paving::AddTitle(list, kPropTitle, true, QStringLiteral("Object"));
   list.Add(Group(kPropMaterialGroup, QStringLiteral("Material"), true, kind));
   AddViewTexturePropRecord(kPropMaterial, QString::fromLatin1(kDefaultTexture),
                            QString::fromLatin1(kTextureFolders), QStringLiteral("Material"),
@@ -249,9 +247,7 @@ PropRecordList& AccentObject::BasePropList() {
 // ---- The shape.
 
 void AccentShape::GetProps(PropRecordList& list) {
-  if (list.IsEmpty())
-    list.Add(PropRecord(kPropKindTitle, paving::TitleText(false, QStringLiteral("Accent Shape")),
-                        kUITitle, QString(), QString()));
+  paving::AddTitle(list, kPropKindTitle, false, QStringLiteral("Accent Shape"));
   AddBaseRecords(list);
 }
 
@@ -264,8 +260,7 @@ PropRecordList& AccentShape::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropKindTitle, paving::TitleText(true, QStringLiteral("Accent Shape")),
-                      kUITitle, QString(), QString()));
+  paving::AddTitle(list, kPropKindTitle, true, QStringLiteral("Accent Shape"));
   const PropRecordList& base = BasePropList();
   for (int i = 1; i < base.Count(); ++i) list.Add(base.At(i));
   // The shape's own default texture, in the texture record's place (a
@@ -284,6 +279,10 @@ void AccentStrip::InsertRecords(int afterId, PropRecordList& list) {
     case kPropMaterialGroup:
       Props().AddRecords(*this, list, kPropFollowContour, kPropFollowContour);
       break;
+    // The width, closed flag and side follow the highest elevation.
+    case kPropMaxElev:
+      Props().AddRecords(*this, list, kPropWidth, kPropSwitchSides);
+      break;
     case kPropCurveType:
       list.Add(PropRecord::InitIndex(kPropCornerType,
                                      CommonIndex(outline_->GetCommonPointParam(kParamCorner)),
@@ -301,16 +300,8 @@ void AccentStrip::InsertRecords(int afterId, PropRecordList& list) {
 }
 
 void AccentStrip::GetProps(PropRecordList& list) {
-  if (list.IsEmpty())
-    list.Add(PropRecord(kPropKindTitle, paving::TitleText(false, QStringLiteral("Accent Strip")),
-                        kUITitle, QString(), QString()));
-  PropRecordList own;
-  AddBaseRecords(own);
-  // The width, closed flag and side follow the highest elevation.
-  for (const PropRecord& record : own.Records()) {
-    list.Add(record);
-    if (record.id == kPropMaxElev) Props().AddRecords(*this, list, kPropWidth, kPropSwitchSides);
-  }
+  paving::AddTitle(list, kPropKindTitle, false, QStringLiteral("Accent Strip"));
+  AddBaseRecords(list);
 }
 
 void AccentStrip::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
@@ -341,8 +332,7 @@ PropRecordList& AccentStrip::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropKindTitle, paving::TitleText(true, QStringLiteral("Accent Strip")),
-                      kUITitle, QString(), QString()));
+  paving::AddTitle(list, kPropKindTitle, true, QStringLiteral("Accent Strip"));
   const PropRecordList& base = BasePropList();
   for (int i = 1; i < base.Count(); ++i) {
     list.Add(base.At(i));

@@ -69,9 +69,7 @@ void Curb::ToCurbRecords(const PropRecordList& sidewalk, PropRecordList& out) {
 }
 
 void Curb::GetProps(PropRecordList& list) {
-  if (list.IsEmpty())
-    list.Add(PropRecord(kPropCurbTitle, paving::TitleText(false, Text(kNameId)), kUITitle,
-                        QString(), QString()));
+  paving::AddTitle(list, kPropCurbTitle, false, Text(kNameId));
   // The sidewalk's records without its title (the list is not empty).
   PropRecordList own;
   own.Add(PropRecord(kPropCurbTitle, QString(), kUITitle, QString(), QString()));
@@ -100,8 +98,7 @@ PropRecordList& Curb::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropTitle, paving::TitleText(true, Text(kNameId)), kUITitle, QString(),
-                      QString()));
+  paving::AddTitle(list, kPropTitle, true, Text(kNameId));
   PropRecordList sidewalk = Sidewalk::ClassPropList();
   // A new curb is a standard one: list index 0.
   sidewalk.SetValue(kPropCurbType, QStringLiteral("0"));

@@ -290,9 +290,7 @@ void CurbRamp::HitTest(PickContext& context) {
 // ---- Properties.
 
 void CurbRamp::GetProps(PropRecordList& list) {
-  if (list.IsEmpty())
-    list.Add(PropRecord(kPropTitle, paving::TitleText(false, Text(kNameId)), kUITitle, QString(),
-                        QString()));
+  paving::AddTitle(list, kPropTitle, false, Text(kNameId));
   list.Add(OptionsRecord());
   Props().AddRecords(*this, list);
 }
@@ -320,8 +318,7 @@ void CurbRamp::SetProp(int propertyId, const QString& text, const BlobList*) {
 PropRecordList& CurbRamp::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, paving::TitleText(true, Text(kNameId)), kUITitle, QString(),
-                        QString()));
+    paving::AddTitle(list, kPropTitle, true, Text(kNameId));
     list.Add(OptionsRecord());
     Props().AddDefaultRecords(list);
   }

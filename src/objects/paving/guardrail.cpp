@@ -139,8 +139,7 @@ void Guardrail::BakeTransform(const Matrix4& matrix) {
 PropRecordList& Guardrail::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropTitle, paving::TitleText(true, GuardrailName()), kUITitle, QString(),
-                      QString()));
+  paving::AddTitle(list, kPropTitle, true, GuardrailName());
   list.Add(GuardrailGroup(kPropRailGroup, Text(kRailGroupId), false));
   AddTexturePropRecord(kPropRailMaterial, QString::fromLatin1(kRailTexture),
                        QString::fromLatin1(kRailFolders), Text(kRailLabelId),
@@ -156,9 +155,7 @@ PropRecordList& Guardrail::ClassPropList() {
 }
 
 void Guardrail::GetProps(PropRecordList& list) {
-  if (list.IsEmpty())
-    list.Add(PropRecord(kPropTitle, paving::TitleText(false, GuardrailName()), kUITitle, QString(),
-                        QString()));
+  paving::AddTitle(list, kPropTitle, false, GuardrailName());
   list.Add(GuardrailGroup(kPropRailGroup, Text(kRailGroupId), false));
   rail_.GetProps(list);
   list.Add(GuardrailGroup(kPropPostGroup, Text(kPostGroupId), false));

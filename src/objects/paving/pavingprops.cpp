@@ -23,6 +23,14 @@ QString TitleText(bool add, const QString& name) {
   return format.replace(QLatin1String("%s"), name);
 }
 
+void AddTitle(PropRecordList& list, int id, const QString& title) {
+  if (list.IsEmpty()) list.Add(PropRecord(id, title, kUITitle, QString(), QString()));
+}
+
+void AddTitle(PropRecordList& list, int id, bool add, const QString& name) {
+  AddTitle(list, id, TitleText(add, name));
+}
+
 PropRecord LengthRecord(int id, float value, int decimals, float minimum, float maximum,
                         const QString& label, float sliderMinimum, float sliderMaximum) {
   return PropRecord::InitFloat(id, static_cast<int>(ValueKind::Length), value, decimals, minimum,

@@ -19,6 +19,10 @@ namespace paving {
 
 // "Add %s" (add) or "Edit %s" with the kind's display name.
 QString TitleText(bool add, const QString& name);
+// The panel's title, added to a list that is still empty (the panel of a
+// selection has its own); with add and the kind's name, TitleText's.
+void AddTitle(PropRecordList& list, int id, const QString& title);
+void AddTitle(PropRecordList& list, int id, bool add, const QString& name);
 // A length with the given decimals, limits and slider range.
 PropRecord LengthRecord(int id, float value, int decimals, float minimum, float maximum,
                         const QString& label, float sliderMinimum, float sliderMaximum);

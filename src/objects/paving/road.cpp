@@ -447,20 +447,17 @@ void Road::Load(PersistStream& stream) {
 // ---- Properties.
 
 void Road::GetProps(PropRecordList& list) {
-  if (list.IsEmpty())
-    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
+  paving::AddTitle(list, kPropTitle, TitleText(kEditFormatId));
   Region::GetProps(list);
-  RemoveRecords(list, [](int id) {
-    return id == kRegionHeight || id == kRegionTaper ||
-           (id >= kRegionBorderFirst && id <= kRegionBorderLast);
-  });
   // The information records come last.
   PropRecordList information;
   for (int id : {kPropInfoGroup, kPropArea, kPropPerimeter}) {
     if (const PropRecord* record = list.Get(id)) information.Add(*record);
   }
   RemoveRecords(list, [](int id) {
-    return id == kPropInfoGroup || id == kPropArea || id == kPropPerimeter;
+    return id == kRegionHeight || id == kRegionTaper ||
+           (id >= kRegionBorderFirst && id <= kRegionBorderLast) || id == kPropInfoGroup ||
+           id == kPropArea || id == kPropPerimeter;
   });
   // The sidewalk's material has a panel of its own in the road's panel,
   // which needs its records.
@@ -479,6 +476,12 @@ void Road::GetProps(PropRecordList& list) {
 const PropTable<Road>& Road::Props() {
   using Row = PropRow<Road>;
   static constexpr auto kMarkDirty = [](Road& road) { road.dirty_ = true; };
+  const auto size = [](StreetBand::Size size, int32_t id, const char* key, float Road::*member,
+                       double def) {
+    return StreetBand::SizeRow(size, id, key, member, def)
+        .Missing(PropMissing::kZero)
+        .Changed(kMarkDirty);
+  };
   // A missing key reads as 0; a number that is not finite (a damaged
   // design) too.
   static const PropTable<Road> table(
@@ -489,23 +492,12 @@ const PropTable<Road>& Road::Props() {
        // Shown on the sidewalk material's plan tab in the photo edition.
        Row::Field(kPropJointLineStyle, "JointLineStyle", &Road::jointLineStyle_)
            .Changed(kMarkDirty),
-       Row::Field(kPropSidewalkWidth, "SidewalkWidth", &Road::sidewalkWidth_,
-                  kDefaultSidewalkWidth)
-           .Limits(StreetBand::kWidthLimits)
-           .Panel(StreetBand::Length(StreetBand::kWidthId))
-           .Missing(PropMissing::kZero)
-           .Changed(kMarkDirty),
-       Row::Field(kPropSidewalkHeight, "SidewalkHeight", &Road::sidewalkHeight_,
-                  kDefaultSidewalkHeight)
-           .Limits(StreetBand::kHeightLimits)
-           .Panel(StreetBand::Length(StreetBand::kHeightId))
-           .Missing(PropMissing::kZero)
-           .Changed(kMarkDirty),
-       Row::Field(kPropSlabLength, "SlabLength", &Road::slabLength_, kDefaultSlabLength)
-           .Limits(StreetBand::kSlabLengthLimits)
-           .Panel(StreetBand::Length(StreetBand::kSlabLengthId))
-           .Missing(PropMissing::kZero)
-           .Changed(kMarkDirty),
+       size(StreetBand::kWidth, kPropSidewalkWidth, "SidewalkWidth", &Road::sidewalkWidth_,
+            kDefaultSidewalkWidth),
+       size(StreetBand::kHeight, kPropSidewalkHeight, "SidewalkHeight", &Road::sidewalkHeight_,
+            kDefaultSidewalkHeight),
+       size(StreetBand::kSlabLength, kPropSlabLength, "SlabLength", &Road::slabLength_,
+            kDefaultSlabLength),
        Row::Field(kPropJointType, "JointType", &Road::jointType_, kDefaultJointType)
            .Panel(StreetBand::JointTypeList())
            .Missing(PropMissing::kZero)
@@ -514,11 +506,8 @@ const PropTable<Road>& Road::Props() {
        Row::Field(kPropCurbType, "CurbType", &Road::curbType_, kDefaultCurbType)
            .Panel(PropPanel::List({StreetBand::kCurbTypeId, StreetBand::kCurbItemsId}))
            .Missing(PropMissing::kZero),
-       Row::Field(kPropCurbWidth, "CurbWidth", &Road::curbWidth_, kDefaultCurbWidth)
-           .Limits(StreetBand::kCurbWidthLimits)
-           .Panel(StreetBand::Length(StreetBand::kCurbWidthId))
-           .Missing(PropMissing::kZero)
-           .Changed(kMarkDirty)},
+       size(StreetBand::kCurbWidth, kPropCurbWidth, "CurbWidth", &Road::curbWidth_,
+            kDefaultCurbWidth)},
       {},
       {.number = paving::ParsedFloat, .integer = StreetBand::ParseInt});
   return table;
@@ -554,7 +543,7 @@ PropRecordList& Road::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
+  paving::AddTitle(list, kPropTitle, TitleText(kAddFormatId));
   for (const PropRecord& record : Region::ClassPropList().Records()) {
     if (record.id != Region::kPropTitle) list.Add(record);
   }

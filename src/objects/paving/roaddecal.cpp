@@ -4,6 +4,7 @@
 #include "core/scene.h"
 #include "core/sceneobjectlist.h"
 #include "core/propidnumbering.h"
+#include "objects/paving/pavingprops.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
@@ -68,9 +69,7 @@ RoadDecal::~RoadDecal() = default;
 void RoadDecal::InitAt(const Point3& position) { Overlay::InitAt(position, &ClassPropList()); }
 
 void RoadDecal::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropDecalTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
-  }
+  paving::AddTitle(list, kPropDecalTitle, Title(kEditFormatId));
   PropRecordList overlay = list;
   Overlay::GetProps(overlay);
   list.Clear();
@@ -92,7 +91,7 @@ PropRecordList& RoadDecal::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropDecalTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
+    paving::AddTitle(list, kPropDecalTitle, Title(kAddFormatId));
     PropRecordList overlay;
     for (const PropRecord& record : Overlay::ClassPropList().Records()) {
       if (record.id != kPropOverlayTitle) overlay.Add(record);

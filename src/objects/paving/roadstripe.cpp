@@ -112,7 +112,7 @@ void RoadStripe::AddToMaterialsList() {
 PropRecordList& RoadStripe::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropTitle, paving::TitleText(true, StripeName()), kUITitle, QString(), QString()));
+  paving::AddTitle(list, kPropTitle, true, StripeName());
   list.Add(StripeGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
   Props().AddDefaultRecords(list);
   AddClassPathRecords(list, kPathKeys, 1);
@@ -120,8 +120,7 @@ PropRecordList& RoadStripe::ClassPropList() {
 }
 
 void RoadStripe::GetProps(PropRecordList& list) {
-  if (list.IsEmpty())
-    list.Add(PropRecord(kPropTitle, paving::TitleText(false, StripeName()), kUITitle, QString(), QString()));
+  paving::AddTitle(list, kPropTitle, false, StripeName());
   list.Add(StripeGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
   Props().AddRecords(*this, list);
   list.Add(ClosedRecord());

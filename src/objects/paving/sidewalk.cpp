@@ -358,8 +358,7 @@ PropRecordList& Sidewalk::ClassPropList() {
   static PropRecordList lists[2];
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
-  list.Add(PropRecord(kPropTitle, paving::TitleText(true, Text(kNameId)), kUITitle, QString(),
-                      QString()));
+  paving::AddTitle(list, kPropTitle, true, Text(kNameId));
   // The options a new sidewalk is drawn with, at the sidewalk's defaults:
   // without them every value read from this list would be 0, and a drawn
   // sidewalk would have no width.
@@ -381,9 +380,7 @@ PropRecordList& Sidewalk::ClassPropList() {
 }
 
 void Sidewalk::AddSidewalkProps(PropRecordList& list) {
-  if (list.IsEmpty())
-    list.Add(PropRecord(kPropTitle, paving::TitleText(false, Text(kNameId)), kUITitle, QString(),
-                        QString()));
+  paving::AddTitle(list, kPropTitle, false, Text(kNameId));
   // The groups carry the kind's own name (a curb's say "Curb").
   const QString kind = GetClassName();
   list.Add(SidewalkGroup(kPropWalkGroup, StreetBand::kWalkGroupId, false, kind));
@@ -429,26 +426,22 @@ const PropTable<Sidewalk>& Sidewalk::Props() {
        Row::Field(kPropJointLineStyle, "JointLineStyle", &Sidewalk::jointLineStyle_)
            .Missing(PropMissing::kZero)
            .Changed(kMarkDirty),
-       Row::Field(kPropWidth, "Width", &Sidewalk::width_, kDefaultWidth)
-           .Limits(StreetBand::kWidthLimits)
-           .Panel(StreetBand::Length(StreetBand::kWidthId))
+       StreetBand::SizeRow(StreetBand::kWidth, kPropWidth, "Width", &Sidewalk::width_,
+                           kDefaultWidth)
            .Changed(kMarkDirty),
-       Row::Field(kPropHeight, "Height", &Sidewalk::height_, kDefaultHeight)
-           .Limits(StreetBand::kHeightLimits)
-           .Panel(StreetBand::Length(StreetBand::kHeightId))
+       StreetBand::SizeRow(StreetBand::kHeight, kPropHeight, "Height", &Sidewalk::height_,
+                           kDefaultHeight)
            .Changed(kMarkDirty),
-       Row::Field(kPropSlabLength, "SlabLength", &Sidewalk::slabLength_, kDefaultSlabLength)
-           .Limits(StreetBand::kSlabLengthLimits)
-           .Panel(StreetBand::Length(StreetBand::kSlabLengthId))
+       StreetBand::SizeRow(StreetBand::kSlabLength, kPropSlabLength, "SlabLength",
+                           &Sidewalk::slabLength_, kDefaultSlabLength)
            .Changed(kMarkDirty),
        Row::Field(kPropJointType, "JointType", &Sidewalk::jointType_, kDefaultJointType)
            .Panel(StreetBand::JointTypeList())
            .Changed(kMarkDirty),
        // Its record and edits count a curb's types from 1 (below).
        Row::Field(kPropFileOnly, "CurbType", &Sidewalk::curbType_),
-       Row::Field(kPropCurbWidth, "CurbWidth", &Sidewalk::curbWidth_, kDefaultCurbWidth)
-           .Limits(StreetBand::kCurbWidthLimits)
-           .Panel(StreetBand::Length(StreetBand::kCurbWidthId))
+       StreetBand::SizeRow(StreetBand::kCurbWidth, kPropCurbWidth, "CurbWidth",
+                           &Sidewalk::curbWidth_, kDefaultCurbWidth)
            .Changed(kMarkDirty),
        Row::Field(kPropSwitchSides, "SwitchSides", &Sidewalk::switchSides_)
            .Panel(PropPanel::Check(kSwitchSidesId))

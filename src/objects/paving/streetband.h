@@ -32,15 +32,19 @@ struct StreetBand {
   static constexpr int kCurbItemsId = 7243;      // "None,Standard,Standard w/Gutter,Rounded"
   static constexpr int kCurbWidthId = 7252;      // "Curb width"
 
-  // What the panel offers of the band's sizes.
-  static constexpr PropLimits kWidthLimits = PropFinite(24.0f, 240.0f);
-  static constexpr PropLimits kHeightLimits = PropFinite(2.0f, 12.0f);
-  static constexpr PropLimits kSlabLengthLimits = PropFinite(24.0f, 144.0f);
-  static constexpr PropLimits kCurbWidthLimits = PropFinite(2.0f, 36.0f);
-
-  // A length with one decimal under the label.
-  static constexpr PropPanel Length(int32_t labelId) {
-    return PropPanel::Number(labelId, ValueKind::Length, 1);
+  // The band's sizes.
+  enum Size { kWidth, kHeight, kSlabLength, kCurbWidth };
+  // The row of a size: a length with one decimal under the size's label,
+  // kept finite within the panel's limits.
+  template <class T>
+  static PropRow<T> SizeRow(Size size, int32_t id, const char* key, float T::*member,
+                            double def) {
+    static constexpr PropLimits kLimits[] = {PropFinite(24.0f, 240.0f), PropFinite(2.0f, 12.0f),
+                                             PropFinite(24.0f, 144.0f), PropFinite(2.0f, 36.0f)};
+    static constexpr int32_t kLabelIds[] = {kWidthId, kHeightId, kSlabLengthId, kCurbWidthId};
+    return PropRow<T>::Field(id, key, member, def)
+        .Limits(kLimits[size])
+        .Panel(PropPanel::Number(kLabelIds[size], ValueKind::Length, 1));
   }
   static constexpr PropPanel JointTypeList() {
     return PropPanel::List({kJointTypeId, kJointItemsId});

@@ -31,7 +31,6 @@ namespace {
 CalloutRenderer* gCalloutRenderer = nullptr;
 
 // String ids.
-constexpr int kOptionsId = 6229;       // "Options"
 constexpr int kShapeId = 6233;         // "Shape"
 constexpr int kWidthId = 6373;         // "Width"
 constexpr int kHeightId = 6407;        // "Height"
@@ -705,7 +704,7 @@ const PropTable<Cad3DLabel>& Cad3DLabel::Props() {
 void Cad3DLabel::AddRecords(PropRecordList& list, const Cad3DLabel* label) {
   const QString className = ClassNameOf(kClassId);
   const auto run = [&](int32_t first, int32_t last) { AddTableRecords(list, label, first, last); };
-  list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, className));
+  list.Add(planprops::OptionsGroup(kPropOptions, className));
   run(kPropShape, kPropShape);
   list.Add(PropRecord::InitIndex(kPropArrow, label ? label->arrow_ : 1, kUIListBox,
                                  ArrowListLabel(), QString(), 0));

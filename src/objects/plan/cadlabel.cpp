@@ -23,7 +23,6 @@ using namespace leaderlabel;
 namespace {
 
 // String ids of the labels.
-constexpr int kOptionsId = 6229;      // "Options"
 constexpr int kTextId = 6398;         // "Text"
 constexpr int kAlignmentId = 6399;    // "Alignment"
 constexpr int kAlignmentItemsId = 6400;  // "Left, Center, Right"
@@ -173,7 +172,7 @@ const PropTable<CadLabel>& CadLabel::Props() {
 // records, and the fill group.
 void CadLabel::AddRecords(PropRecordList& list, const CadLabel* label) {
   const QString className = ClassNameOf(kClassId);
-  list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, className));
+  list.Add(planprops::OptionsGroup(kPropOptions, className));
   AddLeaderRecordsOf(list, label);
   list.Add(Group(kPropTextGroup, platform::LoadString(kTextId), false, className));
   if (label)

@@ -16,7 +16,9 @@
 #include "geometry/queries.h"
 #include "objects/plan/leaderlabel.h"
 #include "objects/plan/leaderlabelrows.h"
+#include "objects/plan/linestylerow.h"
 #include "objects/plan/planfonts.h"
+#include "objects/plan/planprops.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
@@ -30,7 +32,6 @@ namespace {
 constexpr int kEditFormatId = 6445;   // "Edit %s"
 constexpr int kAddFormatId = 6438;    // "Add %s"
 constexpr int kObjectNameId = 1592;   // "Embedded Object" (the command's first line)
-constexpr int kOptionsId = 6229;      // "Options"
 constexpr int kWidthId = 6373;        // "Width"
 constexpr int kHeightId = 6407;       // "Height"
 constexpr int kAngleId = 6322;        // "Angle"
@@ -345,11 +346,7 @@ const PropTable<CadOle>& CadOle::Props() {
              "Transparent background", nullptr)
            .Changed([](CadOle& ole) { ole.UpdateGeometry(false); }),
        // Read only by the drawing.
-       Row::Text(
-           kPropLineStyle, "LineStyle",
-           [](const CadOle& ole) { return LineStyleText(ole.lineStyle_); },
-           [](CadOle& ole, const QString& text) { ApplyLineStyleText(ole.lineStyle_, text); },
-           kNewLineStyleText)
+       PlanLineStyleRow<CadOle, &CadOle::lineStyle_>(kPropLineStyle)
            .Panel(PropPanel::Of(kUILineStyle, "0"))},
       {.order = {"Angle", "Aspect", "TranspBack", "Transp", "LineStyle", "FlipHoriz", "FlipVert"}},
       {.number = ParseNumber, .integer = ParseInteger});
@@ -403,7 +400,7 @@ void CadOle::GetProp(int propertyId, QString& out, BlobList* blocks) const {
 
 // The options group, the table's records, then the item's buttons.
 void CadOle::AddRecords(PropRecordList& list, const CadOle* ole) {
-  list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, ClassNameOf(kClassId)));
+  list.Add(planprops::OptionsGroup(kPropOptions, ClassNameOf(kClassId)));
   if (ole)
     Props().AddRecords(*ole, list);
   else
@@ -415,16 +412,14 @@ void CadOle::AddRecords(PropRecordList& list, const CadOle* ole) {
 }
 
 void CadOle::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
-  }
+  planprops::AddTitle(list, kPropTitle, TitleText(kEditFormatId));
   AddRecords(list, this);
 }
 
 PropRecordList& CadOle::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
+    planprops::AddTitle(list, kPropTitle, TitleText(kAddFormatId));
     AddRecords(list, nullptr);
   }
   return list;

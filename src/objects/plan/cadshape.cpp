@@ -11,13 +11,14 @@
 #include "core/proprecord.h"
 #include "core/proptable.h"
 #include "core/sceneobjectlist.h"
-#include "core/viewmaterial.h"
 #include "geometry/curve.h"
 #include "geometry/pickcontext.h"
 #include "geometry/plane.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
 #include "geometry/shape.h"
+#include "objects/plan/linestylerow.h"
+#include "objects/plan/planprops.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/strings.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr int kEditFormatId = 6445;         // "Edit %s"
 constexpr int kAddFormatId = 6438;          // "Add %s"
 constexpr int kShapeNameId = 6233;          // "Shape"
-constexpr int kOptionsId = 6229;            // "Options"
 constexpr int kTransparencyId = 6409;       // "Transparency"
 constexpr int kClosedId = 6265;             // "Closed"
 constexpr int kEditPointsId = 6286;         // "Edit Points"
@@ -72,32 +72,6 @@ bool IsEmptyBox(const BoundingBox& box) {
   return box.min.x > box.max.x || box.min.y > box.max.y || box.min.z > box.max.z;
 }
 
-// The style in the text form shared with the plan appearances
-// ("type,width,corner,colour").
-QString StyleText(const PlanLineStyle& style) {
-  ViewMaterial::LineStyle text;
-  text.type = style.type;
-  text.width = style.width;
-  text.corner = style.corner;
-  text.colour = style.colour;
-  return text.ToString();
-}
-
-// Applies a style text; an empty or unusable text leaves the style as it
-// was (fields out of range keep their values).
-void ApplyStyleText(PlanLineStyle& style, const QString& text) {
-  ViewMaterial::LineStyle parsed;
-  parsed.type = style.type;
-  parsed.width = style.width;
-  parsed.corner = style.corner;
-  parsed.colour = style.colour;
-  parsed.FromString(text);
-  style.type = parsed.type;
-  style.width = parsed.width;
-  style.corner = parsed.corner;
-  style.colour = parsed.colour;
-}
-
 // The title "Add %s" / "Edit %s" with the first line of the name's string.
 QString TitleText(int formatId, int nameId) {
   return platform::FormatWithArg(platform::LoadString(formatId),
@@ -105,12 +79,8 @@ QString TitleText(int formatId, int nameId) {
 }
 
 PropRecord GroupRecord(int id, int captionId, bool open, const QString& extra) {
-  return PropRecord(id, platform::LoadString(captionId), kUIGroup,
-                    open ? QStringLiteral("1") : QStringLiteral("0"), extra);
+  return planprops::Group(id, platform::LoadString(captionId), open, extra);
 }
-
-// The text form of a new line style (PlanLineStyle()).
-constexpr const char* kNewLineStyleText = "1,0.1000,1,4278190080";
 
 PropRecord EditPointsRecord() {
   return PropRecord(CadShape::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
@@ -149,36 +119,27 @@ struct KindInfo {
   bool filled;
   // Extra text of group 13: the kind's own class name, or "CadShape".
   bool ownShapeGroup;
+  // The curve type last (the shape's own list).
+  bool curveType;
 };
 
+// The shape first: any other class gets its list.
 constexpr KindInfo kKinds[] = {
-    {kClassCadLine, 1579, {0, 0, 0}, false, false, false},
-    {kClassCadCurve, 1580, {0, 0, 0}, false, false, true},
-    {kClassCadArc, 1581, {kCentreStartEndId, kStartEndEdgeId, 0}, false, false, true},
-    {kClassCadPie, 1585, {kCentreStartEndId, kStartEndEdgeId, 0}, false, true, true},
-    {kClassCadCircle, 1597, {kCentreRadiusId, kTwoPointsId, kThreePointsId}, false, true, true},
-    {kClassCadEllipse, 1582, {kCentreCornerId, kTwoCornersId, 0}, false, true, true},
-    {kClassCadRect, 1583, {0, 0, 0}, false, true, true},
-    {kClassCadRoundRect, 1584, {0, 0, 0}, true, true, true},
+    {kClassCadShape, kShapeNameId, {0, 0, 0}, false, true, true, true},
+    {kClassCadLine, 1579, {0, 0, 0}, false, false, false, false},
+    {kClassCadCurve, 1580, {0, 0, 0}, false, false, true, false},
+    {kClassCadArc, 1581, {kCentreStartEndId, kStartEndEdgeId, 0}, false, false, true, false},
+    {kClassCadPie, 1585, {kCentreStartEndId, kStartEndEdgeId, 0}, false, true, true, false},
+    {kClassCadCircle, 1597, {kCentreRadiusId, kTwoPointsId, kThreePointsId}, false, true, true,
+     false},
+    {kClassCadEllipse, 1582, {kCentreCornerId, kTwoCornersId, 0}, false, true, true, false},
+    {kClassCadRect, 1583, {0, 0, 0}, false, true, true, false},
+    {kClassCadRoundRect, 1584, {0, 0, 0}, true, true, true, false},
 };
-
-void BuildShapeList(PropRecordList& list) {
-  const QString className = ClassNameOf(kClassCadShape);
-  list.Add(PropRecord(CadShape::kPropTitle, TitleText(kAddFormatId, kShapeNameId), kUITitle,
-                      QString(), QString()));
-  list.Add(GroupRecord(CadShape::kPropOptionsGroup, kOptionsId, true, className));
-  AddTexturePicker(list, kClassCadShape);
-  CadShape::Props().AddDefaultRecords(list);
-  list.Add(GroupRecord(CadShape::kPropShapeGroup, kShapeNameId, true, className));
-  list.Add(EditPointsRecord());
-  list.Add(ShapeOptionsRecord());
-  list.Add(CurveTypeRecord(1, QString()));
-}
 
 void BuildKindList(PropRecordList& list, const KindInfo& kind) {
   const QString className = ClassNameOf(kind.classId);
-  list.Add(PropRecord(CadShape::kPropTitle, TitleText(kAddFormatId, kind.nameId), kUITitle,
-                      QString(), QString()));
+  planprops::AddTitle(list, CadShape::kPropTitle, TitleText(kAddFormatId, kind.nameId));
   if (kind.options[0] != 0 || kind.roundRectRadius) {
     list.Add(GroupRecord(CadShape::kPropCreationGroup, kCreationOptionsId, true, className));
     if (kind.roundRectRadius) {
@@ -193,7 +154,7 @@ void BuildKindList(PropRecordList& list, const KindInfo& kind) {
       if (kind.options[i] != 0) list.Add(CheckRecord(ids[i], i == 0, kind.options[i]));
     }
   }
-  list.Add(GroupRecord(CadShape::kPropOptionsGroup, kOptionsId, true, className));
+  list.Add(planprops::OptionsGroup(CadShape::kPropOptionsGroup, className));
   if (kind.filled) {
     AddTexturePicker(list, kind.classId);
     CadShape::Props().AddDefaultRecords(list);
@@ -206,6 +167,7 @@ void BuildKindList(PropRecordList& list, const KindInfo& kind) {
                        kind.ownShapeGroup ? className : ClassNameOf(kClassCadShape)));
   list.Add(EditPointsRecord());
   list.Add(ShapeOptionsRecord());
+  if (kind.curveType) list.Add(CurveTypeRecord(1, QString()));
 }
 
 }  // namespace
@@ -398,11 +360,7 @@ const PropTable<CadShape>& CadShape::Props() {
            .Changed([](CadShape& shape) { shape.Rebuild(); }),
        // Label "1" offers line type 0 (no line) in the style list. An empty
        // or unusable text leaves the style as it was.
-       Row::Text(
-           kPropLineStyle, "LineStyle",
-           [](const CadShape& shape) { return StyleText(shape.lineStyle_); },
-           [](CadShape& shape, const QString& text) { ApplyStyleText(shape.lineStyle_, text); },
-           kNewLineStyleText)
+       PlanLineStyleRow<CadShape, &CadShape::lineStyle_>(kPropLineStyle)
            .Panel(PropPanel::Of(kUILineStyle, "1"))},
       {.versionKey = "Version", .version = kShapeVersion});
   return table;
@@ -481,11 +439,8 @@ void CadShape::GetProp(int propertyId, QString& out, BlobList* blocks) const {
 
 void CadShape::GetProps(PropRecordList& list) {
   const QString className = GetClassName();
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId, kShapeNameId), kUITitle, QString(),
-                        QString()));
-  }
-  list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, true, className));
+  planprops::AddTitle(list, kPropTitle, TitleText(kEditFormatId, kShapeNameId));
+  list.Add(planprops::OptionsGroup(kPropOptionsGroup, className));
   material_.GetProps(list);
   Props().AddRecords(*this, list);
   list.Add(GroupRecord(kPropShapeGroup, kShapeNameId, true, className));
@@ -504,15 +459,11 @@ void CadShape::GetProps(PropRecordList& list) {
 }
 
 PropRecordList& CadShape::KindPropList(int classId) {
-  static PropRecordList shapeList;
-  static PropRecordList kindLists[std::size(kKinds)];
-  for (size_t i = 0; i < std::size(kKinds); ++i) {
-    if (kKinds[i].classId != classId) continue;
-    if (kindLists[i].IsEmpty()) BuildKindList(kindLists[i], kKinds[i]);
-    return kindLists[i];
-  }
-  if (shapeList.IsEmpty()) BuildShapeList(shapeList);
-  return shapeList;
+  static PropRecordList lists[std::size(kKinds)];
+  size_t i = std::size(kKinds) - 1;
+  while (i > 0 && kKinds[i].classId != classId) --i;
+  if (lists[i].IsEmpty()) BuildKindList(lists[i], kKinds[i]);
+  return lists[i];
 }
 
 // ---- The kinds.

@@ -20,6 +20,7 @@
 #include "geometry/plane.h"
 #include "geometry/queries.h"
 #include "geometry/shapedraw.h"
+#include "objects/plan/planprops.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/appservices.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr int kEditFormatId = 6445;     // "Edit %s"
 constexpr int kAddFormatId = 6438;      // "Add %s"
 constexpr int kSymbolNameId = 6122;     // "Symbol"
-constexpr int kOptionsId = 6229;        // "Options"
 constexpr int kWidthId = 6425;          // "Width"
 constexpr int kHeightId = 6303;         // "Height"
 constexpr int kAngleId = 6322;          // "Angle"
@@ -157,11 +157,6 @@ Object* CreateSymbolPart(const QString& name) {
     return nullptr;
   }
   return static_cast<Object*>(control);
-}
-
-PropRecord GroupRecord(int id, int captionId, const QString& className) {
-  return PropRecord(id, platform::LoadString(captionId), kUIGroup, QStringLiteral("1"),
-                    className);
 }
 
 PropRecord SymbolPickerRecord(const QString& path) {
@@ -736,12 +731,8 @@ void CadSymbol::SetProp(int propertyId, const QString& text, const BlobList* blo
 }
 
 void CadSymbol::GetProps(PropRecordList& list) {
-  const QString className = GetClassName();
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kSymbolNameId), kUITitle,
-                        QString(), QString()));
-  }
-  list.Add(GroupRecord(kPropOptions, kOptionsId, className));
+  planprops::AddTitle(list, kPropTitle, FormatStringResource(kEditFormatId, kSymbolNameId));
+  list.Add(planprops::OptionsGroup(kPropOptions, GetClassName()));
   list.Add(SymbolPickerRecord(path_));
   Props().AddRecords(*this, list);
   list.Add(PropRecord(kPropBreak, platform::LoadString(kBreakSymbolId), kUIButton, QString(),
@@ -751,10 +742,9 @@ void CadSymbol::GetProps(PropRecordList& list) {
 PropRecordList& CadSymbol::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kSymbolNameId), kUITitle,
-                        QString(), QString()));
+    planprops::AddTitle(list, kPropTitle, FormatStringResource(kAddFormatId, kSymbolNameId));
     // The object's own list adds nothing after its title.
-    list.Add(GroupRecord(kPropOptions, kOptionsId, ClassNameOf(kClassCadSymbol)));
+    list.Add(planprops::OptionsGroup(kPropOptions, ClassNameOf(kClassCadSymbol)));
     list.Add(SymbolPickerRecord(QString::fromUtf16(kDefaultSymbolPath)));
     Props().AddDefaultRecords(list);
   }

@@ -11,6 +11,7 @@
 #include "geometry/plane.h"
 #include "geometry/queries.h"
 #include "objects/plan/planfonts.h"
+#include "objects/plan/planprops.h"
 #include "objects/plan/planrender.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kAddFormatId = 6438;     // "Add %s"
 constexpr int kEditFormatId = 6445;    // "Edit %s"
-constexpr int kOptionsId = 6229;       // "Options"
 constexpr int kTextId = 6398;          // "Text"
 constexpr int kAlignmentId = 6399;     // "Alignment"
 constexpr int kAlignmentItemsId = 6400;  // "Left, Center, Right"
@@ -53,11 +53,6 @@ uint32_t ParseUnsigned(const QString& text) {
 }
 
 float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
-
-PropRecord OptionsGroup(const QString& className) {
-  return PropRecord(CadText::kPropOptions, platform::LoadString(kOptionsId), kUIGroup,
-                    QStringLiteral("1"), className);
-}
 
 }  // namespace
 
@@ -263,25 +258,21 @@ void CadText::GetProp(int propertyId, QString& out, BlobList*) const {
 }
 
 void CadText::AddOptionRecords(PropRecordList& list) {
-  list.Add(OptionsGroup(GetClassName()));
+  list.Add(planprops::OptionsGroup(kPropOptions, GetClassName()));
   Props().AddRecords(*this, list);
 }
 
 void CadText::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kTextId), kUITitle,
-                        QString(), QString()));
-  }
+  planprops::AddTitle(list, kPropTitle, FormatStringResource(kEditFormatId, kTextId));
   AddOptionRecords(list);
 }
 
 PropRecordList& CadText::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kTextId), kUITitle,
-                        QString(), QString()));
+    planprops::AddTitle(list, kPropTitle, FormatStringResource(kAddFormatId, kTextId));
     // The object's own list adds nothing after its title.
-    list.Add(OptionsGroup(ClassNameOf(kClassId)));
+    list.Add(planprops::OptionsGroup(kPropOptions, ClassNameOf(kClassId)));
     Props().AddDefaultRecords(list);
   }
   return list;

@@ -10,6 +10,7 @@
 #include "geometry/angles.h"
 #include "geometry/curve.h"
 #include "geometry/pickcontext.h"
+#include "objects/plan/planprops.h"
 #include "objects/plan/planrender.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kAddFormatId = 6438;   // "Add %s"
 constexpr int kEditFormatId = 6445;  // "Edit %s"
-constexpr int kOptionsId = 6229;     // "Options"
 constexpr int kSizeId = 6323;        // "Size"
 constexpr int kAngleId = 6322;       // "Angle"
 
@@ -40,11 +40,6 @@ CompassSettings* g_compassSettings = nullptr;
 
 QString Title(int formatId) {
   return platform::LoadString(formatId).replace(QStringLiteral("%s"), QStringLiteral("Compass"));
-}
-
-PropRecord OptionsGroup(const QString& className) {
-  return PropRecord(Compass::kPropOptions, platform::LoadString(kOptionsId), kUIGroup,
-                    QStringLiteral("1"), className);
 }
 
 float ClampSize(float size) { return std::clamp(size, Compass::kMinSize, Compass::kMaxSize); }
@@ -335,19 +330,17 @@ void Compass::GetProp(int propertyId, QString& out, BlobList*) const {
 }
 
 void Compass::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
-  }
-  list.Add(OptionsGroup(GetClassName()));
+  planprops::AddTitle(list, kPropTitle, Title(kEditFormatId));
+  list.Add(planprops::OptionsGroup(kPropOptions, GetClassName()));
   Props().AddRecords(*this, list);
 }
 
 PropRecordList& Compass::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
+    planprops::AddTitle(list, kPropTitle, Title(kAddFormatId));
     // The object's own list adds nothing after its title.
-    list.Add(OptionsGroup(ClassNameOf(kClassId)));
+    list.Add(planprops::OptionsGroup(kPropOptions, ClassNameOf(kClassId)));
     Props().AddDefaultRecords(list);
   }
   return list;

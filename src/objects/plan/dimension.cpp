@@ -13,6 +13,7 @@
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
 #include "objects/plan/dimshared.h"
+#include "objects/plan/planprops.h"
 #include "objects/plan/planrender.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int kAddFormatId = 6438;      // "Add %s"
 constexpr int kEditFormatId = 6445;     // "Edit %s"
-constexpr int kOptionsId = 6229;        // "Options"
 constexpr int kEditPointsId = 6286;     // "Edit Points"
 constexpr int kElevationId = 6289;      // "Elevation"
 constexpr int kInformationId = 1928;    // "Information"
@@ -40,11 +40,6 @@ constexpr float kTinyLength = 0.00001f;
 
 QString Title(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId), QStringLiteral("3D Dimension"));
-}
-
-PropRecord OptionsGroup() {
-  return PropRecord(Dimension::kPropOptions, platform::LoadString(kOptionsId), kUIGroup,
-                    QStringLiteral("1"), ClassNameOf(kClassDimension));
 }
 
 void AddPointRecords(PropRecordList& list) {
@@ -360,10 +355,8 @@ void Dimension::GetProp(int propertyId, QString& out, BlobList*) const {
 }
 
 void Dimension::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
-  }
-  list.Add(OptionsGroup());
+  planprops::AddTitle(list, kPropTitle, Title(kEditFormatId));
+  list.Add(planprops::OptionsGroup(kPropOptions, ClassNameOf(kClassId)));
   Props().AddRecords(*this, list);
   AddPointRecords(list);
   list.Add(PropRecord::InitText(kPropCurveCommands, kUICurveCmds, QString()));
@@ -377,8 +370,8 @@ void Dimension::GetProps(PropRecordList& list) {
 PropRecordList& Dimension::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
-    list.Add(OptionsGroup());
+    planprops::AddTitle(list, kPropTitle, Title(kAddFormatId));
+    list.Add(planprops::OptionsGroup(kPropOptions, ClassNameOf(kClassId)));
     Props().AddDefaultRecords(list);
     AddPointRecords(list);
   }

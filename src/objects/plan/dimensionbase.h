@@ -188,7 +188,7 @@ class DimensionBase : public CadObject {
     align_ = defaults.GetInt(kPropAlign, align);
     textHeight_ = defaults.GetFloat(Dim::kPropHeight, 36.0f);
     textColour_ = defaults.GetInt64(Dim::kPropColour, 0xFFFFFFFFu);
-    dimshared::ApplyStyleText(lineStyle_, defaults.GetString(kPropLineStyle, QString()));
+    ApplyLineStyleText(lineStyle_, defaults.GetString(kPropLineStyle, QString()));
   }
 
   std::unique_ptr<Shape> shape_;

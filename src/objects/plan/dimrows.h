@@ -14,6 +14,7 @@
 #include "core/proptable.h"
 #include "objects/plan/dimensionbase.h"
 #include "objects/plan/dimshared.h"
+#include "objects/plan/linestylerow.h"
 #include "objects/plan/planfonts.h"
 #include "objects/plan/planrender.h"
 #include "util/units.h"
@@ -46,13 +47,7 @@ struct DimRows {
         .Missing(PropMissing::kZero);
   }
   static Row LineStyle(int32_t id) {
-    return Row::Text(
-               id, "LineStyle", [](const T& dimension) { return StyleText(dimension.lineStyle_); },
-               [](T& dimension, const QString& text) {
-                 ApplyStyleText(dimension.lineStyle_, text);
-               })
-        .Missing(PropMissing::kZero)
-        .Changed(Rebuild);
+    return PlanLineStyleRow<T, &Base::lineStyle_>(id).Missing(PropMissing::kZero).Changed(Rebuild);
   }
   static Row Text(int32_t id) {
     return Row::Field(id, "Text", &Base::text_)

@@ -16,6 +16,7 @@
 #include "objects/plan/arrowshapes.h"
 #include "objects/plan/cadobject.h"
 #include "objects/plan/leaderlabel.h"
+#include "objects/plan/planprops.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 
@@ -31,13 +32,6 @@ constexpr float kPickPixels = 64.0f;
 constexpr int32_t kOutlineGrowth = 2;
 
 }  // namespace
-
-// The labels' text form of a plan line style serves the dimensions too.
-QString StyleText(const PlanLineStyle& style) { return leaderlabel::LineStyleText(style); }
-
-void ApplyStyleText(PlanLineStyle& style, const QString& text) {
-  leaderlabel::ApplyLineStyleText(style, text);
-}
 
 uint32_t WithOpacity(uint32_t colour, float opacity) {
   const auto alpha = static_cast<uint32_t>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f);
@@ -200,24 +194,19 @@ void QueueDeferredDraw(RenderContext& context, Object& object) {
 void AddLeadingRecords(PropRecordList& list, const QString& className,
                        const LeadingRecordIds& ids, int arrow, float arrowSize,
                        const PlanLineStyle& style, const QString& text, const QString& fontName) {
-  constexpr int kOptionsId = 6229;     // "Options"
   constexpr int kEditPointsId = 6286;  // "Edit Points"
   constexpr int kTextId = 6398;        // "Text"
   constexpr int kKindLength = 1;
-  const auto group = [&className](int id, int captionId, bool open) {
-    return PropRecord(id, platform::LoadString(captionId), kUIGroup,
-                      open ? QStringLiteral("1") : QStringLiteral("0"), className);
-  };
-  list.Add(group(ids.options, kOptionsId, true));
+  list.Add(planprops::OptionsGroup(ids.options, className));
   list.Add(ArrowStyleRecord(ids.arrow, arrow));
   list.Add(PropRecord::InitFloat(ids.arrowSize, kKindLength, arrowSize, 0, 1.0f, 120.0f,
                                  QStringLiteral("Arrow size"), kPropNoSelection, kPropNoValue, 1,
                                  0));
-  list.Add(PropRecord(ids.lineStyle, StyleText(style), kUILineStyle, QStringLiteral("0"),
+  list.Add(PropRecord(ids.lineStyle, LineStyleText(style), kUILineStyle, QStringLiteral("0"),
                       QString()));
   list.Add(PropRecord(ids.editPoints, platform::LoadString(kEditPointsId), kUIToggle, QString(),
                       QString()));
-  list.Add(group(ids.textGroup, kTextId, false));
+  list.Add(planprops::Group(ids.textGroup, platform::LoadString(kTextId), false, className));
   list.Add(PropRecord(ids.text, text, kUIText, platform::LoadString(kTextId), QString()));
   list.Add(PropRecord(ids.font, fontName, kUIFontListBox, QString(), QString()));
 }

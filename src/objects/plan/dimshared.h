@@ -1,8 +1,8 @@
 #pragma once
-// What the plan dimensions (linear and radial) share: their line style text,
-// the arrow-style list record, the text box beside a dimension line, the
-// placement of an arrowhead, the cut of a dimension line at a closed
-// outline, their picking and their selection outline.
+// What the plan dimensions (linear and radial) share: the arrow-style list
+// record, the text box beside a dimension line, the placement of an
+// arrowhead, the cut of a dimension line at a closed outline, their picking
+// and their selection outline.
 
 #include <QString>
 #include <cstdint>
@@ -31,9 +31,6 @@ inline constexpr float kUprightLimit = 1.5882497f;
 // A dimension line shorter than this measures as this, along +x.
 inline constexpr float kShortestLine = 0.01f;
 
-// "%d,%.4f,%d,%u" of the style; parsing keeps the fields that do not fit.
-QString StyleText(const PlanLineStyle& style);
-void ApplyStyleText(PlanLineStyle& style, const QString& text);
 // The colour with its alpha byte replaced by opacity x 255.
 uint32_t WithOpacity(uint32_t colour, float opacity);
 

@@ -5,7 +5,6 @@
 
 #include "core/object.h"
 #include "core/proprecord.h"
-#include "core/viewmaterial.h"
 #include "geometry/angles.h"
 #include "geometry/arccurves.h"
 #include "geometry/clip.h"
@@ -220,22 +219,6 @@ QString ArrowListLabel() {
   return QStringLiteral("Arrow style,") + items;
 }
 
-QString LineStyleText(const PlanLineStyle& style) {
-  ViewMaterial::LineStyle text;
-  text.Init(style.type, style.width, style.corner, style.colour);
-  return text.ToString();
-}
-
-void ApplyLineStyleText(PlanLineStyle& style, const QString& text) {
-  ViewMaterial::LineStyle parsed;
-  parsed.Init(style.type, style.width, style.corner, style.colour);
-  parsed.FromString(text);
-  style.type = parsed.type;
-  style.width = parsed.width;
-  style.corner = parsed.corner;
-  style.colour = parsed.colour;
-}
-
 float ParseNumber(const QString& text, float current) {
   const double value = platform::ParseCDouble(text);
   return std::isfinite(value) ? static_cast<float>(value) : current;
@@ -263,11 +246,6 @@ constexpr int kKindNumber = 0;
 constexpr int kKindLength = 1;
 
 }  // namespace
-
-PropRecord Group(int id, const QString& caption, bool open, const QString& className) {
-  return PropRecord(id, caption, kUIGroup, open ? QStringLiteral("1") : QStringLiteral("0"),
-                    className);
-}
 
 void AddLeaderRecords(PropRecordList& list, const LeaderRecordIds& ids, int arrow,
                       float arrowSize, const PlanLineStyle& style, int curveType) {

@@ -26,6 +26,7 @@
 #include "geometry/box.h"
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
+#include "objects/plan/planprops.h"
 #include "objects/plan/planrender.h"
 
 class Object;
@@ -125,15 +126,9 @@ QString ArrowNameOf(int index);
 // list's items.
 QString ArrowListLabel();
 
-// The style's text form ("type,width,corner,colour") and its parsing: a
-// text that does not parse leaves the style as it was.
-QString LineStyleText(const PlanLineStyle& style);
-void ApplyLineStyleText(PlanLineStyle& style, const QString& text);
-
 // ---- Property records both labels show.
 
-// A group record of the panel, open or closed.
-PropRecord Group(int id, const QString& caption, bool open, const QString& className);
+using planprops::Group;
 
 // The ids of the leader's records in a label's list.
 struct LeaderRecordIds {

@@ -17,6 +17,7 @@
 #include "core/proptable.h"
 #include "objects/plan/labelbase.h"
 #include "objects/plan/leaderlabel.h"
+#include "objects/plan/linestylerow.h"
 #include "objects/plan/planfonts.h"
 #include "objects/plan/planrender.h"
 #include "util/units.h"
@@ -30,9 +31,6 @@ inline constexpr int kLeaderStyleItemsId = 6296;  // "Regular, Italic, Bold, Bol
 inline constexpr int kLeaderHeightId = 6407;      // "Height"
 inline constexpr int kLeaderAngleId = 6322;       // "Angle"
 inline constexpr int kLeaderColourId = 6266;      // "Color"
-
-// The text form of a new line style (PlanLineStyle()).
-inline constexpr const char* kNewLineStyleText = "1,0.1000,1,4278190080";
 
 // The property texts as the labels read them.
 inline constexpr PropParsers kLeaderParsers{
@@ -56,14 +54,8 @@ struct LeaderRows {
                [](T& label, const QString& name) { label.arrow_ = ArrowIndexOf(name); })
         .Missing(PropMissing::kZero);
   }
-  // The default's text is that of a new line style.
   static Row LineStyle(int32_t id) {
-    return Row::Text(
-               id, "LineStyle", [](const T& label) { return LineStyleText(label.lineStyle_); },
-               [](T& label, const QString& text) { ApplyLineStyleText(label.lineStyle_, text); },
-               kNewLineStyleText)
-        .Missing(PropMissing::kZero)
-        .Changed(Rebuild);
+    return PlanLineStyleRow<T, &Base::lineStyle_>(id).Missing(PropMissing::kZero).Changed(Rebuild);
   }
   static Row Font(int32_t id) {
     return Row::Text(

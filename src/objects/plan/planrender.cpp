@@ -4,6 +4,24 @@
 
 #include <QStringList>
 
+#include "core/viewmaterial.h"
+
+QString LineStyleText(const PlanLineStyle& style) {
+  ViewMaterial::LineStyle text;
+  text.Init(style.type, style.width, style.corner, style.colour);
+  return text.ToString();
+}
+
+void ApplyLineStyleText(PlanLineStyle& style, const QString& text) {
+  ViewMaterial::LineStyle parsed;
+  parsed.Init(style.type, style.width, style.corner, style.colour);
+  parsed.FromString(text);
+  style.type = parsed.type;
+  style.width = parsed.width;
+  style.corner = parsed.corner;
+  style.colour = parsed.colour;
+}
+
 PlanFill::~PlanFill() = default;
 
 void PlanFill::BuildFromLoop(const std::vector<Point3>& loop, bool filled, bool flatten) {

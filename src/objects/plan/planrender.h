@@ -42,6 +42,15 @@ struct PlanLineStyle {
   uint32_t colour = 0xFF000000u;
 };
 
+// The text form of a new line style (PlanLineStyle()).
+inline constexpr const char* kNewLineStyleText = "1,0.1000,1,4278190080";
+
+// The style's text form ("type,width,corner,colour"), shared with the plan
+// appearances, and its parsing: a text that does not parse leaves the style
+// as it was, and a field out of its range keeps its value.
+QString LineStyleText(const PlanLineStyle& style);
+void ApplyLineStyleText(PlanLineStyle& style, const QString& text);
+
 // The triangulated fill of one closed plan loop. The renderer makes them
 // (CreateFill); the object owns its fill.
 class PlanFill {

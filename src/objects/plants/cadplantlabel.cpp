@@ -31,7 +31,6 @@ namespace {
 constexpr int kPlantId = 6095;         // "Plant"
 constexpr int kPlantsCategoryId = 5328;  // "Plants"
 constexpr int kSizeId = 6323;          // "Size"
-constexpr int kOptionsId = 6229;       // "Options"
 constexpr int kTextId = 6398;          // "Text"
 constexpr int kRenderingSymbolId = 7067;  // "Rendering symbol for %s..."
 
@@ -365,7 +364,7 @@ void CadPlantLabel::AddRecords(PropRecordList& list, const CadPlantLabel* label)
       platform::LoadString(kPlantId), QString::fromLatin1(kPlantFolders),
       platform::LoadString(kPlantsCategoryId), kClassId, 0));
   run(kPropSize, kPropAngle);
-  list.Add(Group(kPropOptions, platform::LoadString(kOptionsId), true, className));
+  list.Add(planprops::OptionsGroup(kPropOptions, className));
   run(kPropOutline, kPropOutline);
   AddLeaderRecordsOf(list, label);
   list.Add(Group(kPropTextGroup, platform::LoadString(kTextId), false, className));

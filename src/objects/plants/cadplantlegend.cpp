@@ -14,6 +14,7 @@
 #include "geometry/queries.h"
 #include "objects/plan/cadsymbol.h"
 #include "objects/plan/planfonts.h"
+#include "objects/plan/planprops.h"
 #include "objects/plan/planrender.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -507,10 +508,7 @@ void CadPlantLegend::GetProp(int propertyId, QString& out, BlobList*) const {
 }
 
 void CadPlantLegend::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kPlantLegendId), kUITitle,
-                        QString(), QString()));
-  }
+  planprops::AddTitle(list, kPropTitle, FormatStringResource(kEditFormatId, kPlantLegendId));
   list.Add(GroupRecord(kPropOptions, platform::LoadString(kOptionsId)));
   list.Add(CheckRecord(kPropQuantity, columns_.quantity, "Add quantity"));
   list.Add(CheckRecord(kPropKey, columns_.key, "Add plant key"));
@@ -536,8 +534,7 @@ void CadPlantLegend::GetProps(PropRecordList& list) {
 PropRecordList& CadPlantLegend::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kPlantLegendId), kUITitle,
-                        QString(), QString()));
+    planprops::AddTitle(list, kPropTitle, FormatStringResource(kAddFormatId, kPlantLegendId));
     list.Add(GroupRecord(kPropOptions, platform::LoadString(kOptionsId)));
     list.Add(CheckRecord(kPropQuantity, true, "Add quantity"));
     list.Add(CheckRecord(kPropKey, false, "Add plant key"));
