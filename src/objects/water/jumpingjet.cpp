@@ -61,8 +61,6 @@ uint32_t ParseColour(const QString& text) {
   return ok ? static_cast<uint32_t>(value) : 0xFFFFFFFFu;
 }
 
-QString FloatText(float value) { return platform::CFormat("%f", value); }
-
 JetArcHit ProbeScene(const Point3& from, const Point3& to) {
   JetArcHit result;
   Scene* scene = GetScene();
@@ -361,6 +359,11 @@ const PropTable<JumpingJet>& JumpingJet::Props() {
        Row::Number(kPropElevation, [](const JumpingJet& jet) { return jet.GetElevation(); })
            .Limits(PropShown(0.0f, 360.0f))
            .Panel(PropPanel::Number("Elevation", ValueKind::Length).Sliders(0.0f, 360.0f)),
+       // The same value under the id the jet sets it by; never shown.
+       Row::Number(
+           kPropElevationValue, [](const JumpingJet& jet) { return jet.GetElevation(); },
+           [](JumpingJet& jet, float value) { jet.SetElevationValue(value); })
+           .Changed(kMarkDirty),
        Row::Field(kPropFlowRate, "FlowRate", &JumpingJet::flowRate_, 50.0)
            .Limits(PropShown(kMinFlowRate, kMaxFlowRate))
            .Panel(PropPanel::Number("Flow rate"))
@@ -394,22 +397,11 @@ const PropTable<JumpingJet>& JumpingJet::Props() {
 }
 
 void JumpingJet::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (Props().Set(*this, propertyId, text)) return;
-  if (propertyId != kPropElevationValue) {
-    Accessory::SetProp(propertyId, text, blocks);
-    return;
-  }
-  SetElevationValue(ParseNumber(text));
-  dirty_ = true;
+  if (!Props().Set(*this, propertyId, text)) Accessory::SetProp(propertyId, text, blocks);
 }
 
 void JumpingJet::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (Props().Get(*this, propertyId, out)) return;
-  if (propertyId == kPropElevationValue) {
-    out = FloatText(GetElevation());
-    return;
-  }
-  Accessory::GetProp(propertyId, out, blocks);
+  if (!Props().Get(*this, propertyId, out)) Accessory::GetProp(propertyId, out, blocks);
 }
 
 void JumpingJet::GetProps(PropRecordList& list) {
