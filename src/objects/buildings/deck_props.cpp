@@ -9,9 +9,9 @@
 #include "core/proprecord.h"
 #include "core/proptable.h"
 #include "core/sceneobjectlist.h"
+#include "objects/builders/panelrecords.h"
 #include "objects/buildings/deck.h"
 #include "objects/buildings/deckbody.h"
-#include "objects/builders/recordtext.h"
 #include "objects/general/accessory.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -41,14 +41,6 @@ PropRecord Group(int id, const QString& label, bool open) {
 template <int kId, RecordText kLabel, bool kOpen = false>
 PropRecord GroupOf(const Deck* deck) {
   return deck || kOpen ? Group(kId, kLabel.Get(), kOpen) : PropRecord();
-}
-
-// A record of fixed texts, of the object's panel (of the defaults' too
-// when kInDefaults).
-template <int kId, int kType, RecordText kText, RecordText kExtra, bool kInDefaults = false>
-PropRecord Fixed(const Deck* deck) {
-  if (!deck && !kInDefaults) return PropRecord();
-  return PropRecord(kId, kText.Get(), kType, kExtra.Get(), QString());
 }
 
 // The picker of one of the deck's textures, of the object's panel.
@@ -135,13 +127,12 @@ const PropTable<Deck>& Deck::Props() {
            .Panel(PropPanel::Number("Board direction", ValueKind::Angle)
                       .Sliders(0.0f, 359.0f)
                       .ObjectOnly()),
-       Row::Record(kPropToggleRailing,
-                   Fixed<kPropToggleRailing, kUIToggle, "Toggle Railing", "0,2">),
-       Row::Record(kPropSaveStyle, Fixed<kPropSaveStyle, kUIButton, "Save Style...", "1,2">),
-       Row::Record(kPropEditPoints, Fixed<kPropEditPoints, kUIToggle, "Edit Points", "", true>),
-       Row::Record(kPropShapeOptions, [](const Deck*) {
-         return PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString());
-       }),
+       Row::Record(kPropToggleRailing, FixedRecord<Deck, kPropToggleRailing, kUIToggle,
+                                                   "Toggle Railing", "0,2", RecordShown::kObject>),
+       Row::Record(kPropSaveStyle, FixedRecord<Deck, kPropSaveStyle, kUIButton, "Save Style...",
+                                               "1,2", RecordShown::kObject>),
+       Row::Record(kPropEditPoints, FixedRecord<Deck, kPropEditPoints, kUIToggle, "Edit Points">),
+       Row::Record(kPropShapeOptions, FixedRecord<Deck, kPropShapeOptions, kUIShapeOptions, "">),
        Row::Record(kPropCurveType, [](const Deck* deck) {
          if (!deck) return PropRecord();
          return PropRecord::InitIndex(kPropCurveType, deck->outline_->GetCommonPointKind(),

@@ -10,6 +10,7 @@
 #include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/polyline.h"
+#include "objects/builders/panelrecords.h"
 #include "objects/buildings/fence.h"
 #include "objects/buildings/fenceline.h"
 #include "platform/cformat.h"
@@ -105,10 +106,11 @@ const PropTable<Fence>& Fence::Props() {
        Row::Field(kPropShadowBox, nullptr, &Fence::shadowBox_).Panel(PropPanel::Check(6597)),
        Row::Field(kPropSwitchSides, "SwitchSides", &Fence::switchSides_)
            .Panel(PropPanel::Check(6395)),
-       Row::Record(kPropEditPoints, FenceLineRecords<Fence>::EditPoints),
-       Row::Record(kPropShapeOptions, FenceLineRecords<Fence>::ShapeOptions),
+       Row::Record(kPropEditPoints, FenceEditPointsRecord<Fence>),
+       Row::Record(kPropShapeOptions, FixedRecord<Fence, kPropShapeOptions, kUIShapeOptions, "">),
        // The rest for the object only.
-       Row::Record(kPropCurveCommands, FenceLineRecords<Fence>::CurveCommands),
+       Row::Record(kPropCurveCommands, FixedRecord<Fence, kPropCurveCommands, kUICurveCmds, "1", "",
+                                                   RecordShown::kObject>),
        Row::Record(kPropAdvancedGroup, [](const Fence* fence) {
          return fence ? Group(kPropAdvancedGroup, 6214, false) : PropRecord();
        }),

@@ -1,7 +1,7 @@
 #pragma once
 // Where an object attached to a fence line (a gate) sits on it: the same
-// search for board fences and panel fences; the records of the line's
-// outline both fences show.
+// search for board fences and panel fences; the points' tool both fences
+// show.
 
 #include <QString>
 
@@ -20,22 +20,11 @@ struct Point3;
 float FindFenceLinePoint(Object& host, const Shape& outline, const Point3& point,
                          OutlineAttachment* attachment, int snapKinds, Point3* nearest);
 
-// The outline's records of a fence of class T, as its property table's rows
-// make them: the points' tool and the shape options, of the object's panel
-// and of the defaults; the curve commands of the object's only.
+// The points' tool of a fence of class T, as its property table's row
+// makes it for the object's panel and the defaults'.
 template <class T>
-struct FenceLineRecords {
-  static constexpr int kEditPointsTextId = 6286;  // "Edit Points"
-
-  static PropRecord EditPoints(const T*) {
-    return PropRecord(T::kPropEditPoints, platform::LoadString(kEditPointsTextId), kUIToggle,
-                      QString(), QString());
-  }
-  static PropRecord ShapeOptions(const T*) {
-    return PropRecord::InitText(T::kPropShapeOptions, kUIShapeOptions, QString());
-  }
-  static PropRecord CurveCommands(const T* fence) {
-    if (!fence) return PropRecord();
-    return PropRecord::InitText(T::kPropCurveCommands, kUICurveCmds, QStringLiteral("1"));
-  }
-};
+PropRecord FenceEditPointsRecord(const T*) {
+  constexpr int kEditPointsTextId = 6286;  // "Edit Points"
+  return PropRecord(T::kPropEditPoints, platform::LoadString(kEditPointsTextId), kUIToggle,
+                    QString(), QString());
+}

@@ -10,6 +10,7 @@
 #include "core/renderbatch.h"
 #include "core/scene.h"
 #include "geometry/pickcontext.h"
+#include "objects/builders/panelrecords.h"
 #include "objects/buildings/fenceline.h"
 #include "objects/general/accessory.h"
 #include "platform/cformat.h"
@@ -474,10 +475,12 @@ const PropTable<PanelFence>& PanelFence::Props() {
            .Limits(PropFinite(0.0f, 360.0f))
            .Panel(Length(kElevationId, 0.0f, 360.0f))
            .Changed([](PanelFence& fence) { fence.rebuildRequest_ = true; }),
-       Row::Record(kPropEditPoints, FenceLineRecords<PanelFence>::EditPoints),
-       Row::Record(kPropShapeOptions, FenceLineRecords<PanelFence>::ShapeOptions),
+       Row::Record(kPropEditPoints, FenceEditPointsRecord<PanelFence>),
+       Row::Record(kPropShapeOptions,
+                   FixedRecord<PanelFence, kPropShapeOptions, kUIShapeOptions, "">),
        // The rest for the object only.
-       Row::Record(kPropCurveCommands, FenceLineRecords<PanelFence>::CurveCommands),
+       Row::Record(kPropCurveCommands, FixedRecord<PanelFence, kPropCurveCommands, kUICurveCmds,
+                                                   "1", "", RecordShown::kObject>),
        Row::Record(kPropInfoGroup, [](const PanelFence* fence) {
          return fence ? Group(kPropInfoGroup, kInfoGroupId, false) : PropRecord();
        }),

@@ -13,8 +13,8 @@
 #include "core/scene.h"
 #include "geometry/curve.h"
 #include "objects/builders/laidsurface.h"
+#include "objects/builders/panelrecords.h"
 #include "objects/builders/pointtexts.h"
-#include "objects/builders/recordtext.h"
 #include "objects/paving/pavingprops.h"
 #include "objects/terrain/terrain.h"
 #include "objects/water/poolbody.h"
@@ -293,11 +293,8 @@ const PropTable<Pool>& Pool::Props() {
        Row::Field(kPropWaterTint, "WaterColor", &Pool::waterColor_, 0xFFFFFFFFu)
            .Panel(PropPanel::Colour("Water tint").ObjectOnly())
            .Missing(PropMissing::kZero),
-       Row::Record(kPropWaterTint, [](const Pool* pool) {
-         if (pool) return PropRecord();
-         return PropRecord(kPropWaterTint, QStringLiteral("-1"), kUIColor,
-                           QStringLiteral("Water tint"), QString());
-       }),
+       Row::Record(kPropWaterTint, FixedRecord<Pool, kPropWaterTint, kUIColor, "-1", "Water tint",
+                                               RecordShown::kDefaults>),
        Row::Field(kPropRipples, "AddRipples", &Pool::addRipples_, 1.0)
            .Panel(PropPanel::Check("Add water ripples"))
            .Missing(PropMissing::kZero),
@@ -307,22 +304,17 @@ const PropTable<Pool>& Pool::Props() {
        Row::Field(kPropImprovedWater, "ImprovedWater", &Pool::improvedWater_, 1.0)
            .Panel(PropPanel::Check("Improved water quality (slower)"))
            .Missing(PropMissing::kZero),
-       Row::Record(kPropEditPoints, [](const Pool*) {
-         return PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle,
-                           QStringLiteral("0,2"), QString());
-       }),
-       Row::Record(kPropOutlineOptions, [](const Pool*) {
-         return PropRecord::InitText(kPropOutlineOptions, kUIShapeOptions, QString());
-       }),
+       Row::Record(kPropEditPoints,
+                   FixedRecord<Pool, kPropEditPoints, kUIToggle, "Edit Points", "0,2">),
+       Row::Record(kPropOutlineOptions,
+                   FixedRecord<Pool, kPropOutlineOptions, kUIShapeOptions, "">),
        Row::Record(kPropCurveType, [](const Pool* pool) {
          return pool ? water::CommonCurveTypeRecord(kPropCurveType, *pool->outline_)
                      : water::CurveTypeRecord(kPropCurveType, 0);
        }),
        Row::Record(kPropWallGroup, GroupOf<kPropWallGroup, "Wall Material", true>),
        Row::Record(kPropCopingGroup, GroupOf<kPropCopingGroup, "Coping", false>),
-       Row::Record(kPropCopingDivider, [](const Pool*) {
-         return PropRecord::InitText(kPropCopingDivider, kUIDivider, QString());
-       }),
+       Row::Record(kPropCopingDivider, FixedRecord<Pool, kPropCopingDivider, kUIDivider, "">),
        Row::Record(kPropCopingType, [](const Pool* pool) {
          return pool ? CopingTypeRecord(pool->copingType_, "Coping type") : PropRecord();
        }),
