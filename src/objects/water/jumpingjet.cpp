@@ -11,6 +11,7 @@
 #include "core/walkthroughstate.h"
 #include "geometry/pickcontext.h"
 #include "objects/water/jumpingjetbody.h"
+#include "objects/water/waterprops.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/framevalues.h"
@@ -409,11 +410,7 @@ void JumpingJet::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kTitleId, Title(kEditFormatId), kUITitle, QString(), QString()));
   const int first = list.Count();
   Accessory::GetProps(list);
-  DropPropRecords(list,
-                  {kPropAdvancedGroup, kPropModel, kPropAlign, kPropElevation, kPropWidth,
-                   kPropHeight, kPropDepth, kPropAngleX, kPropAngleY, kPropAngleZ, kPropAspect,
-                   kPropEnableBump},
-                  first);
+  water::DropAccessoryShapeRecords(list, first);
   Props().AddRecords(*this, list);
 }
 
@@ -432,12 +429,7 @@ PropRecordList& JumpingJet::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kTitleId, Title(kAddFormatId), kUITitle, QString(), QString()));
-    const std::vector<PropRecord>& base = Accessory::ClassPropList().Records();
-    for (size_t i = 1; i < base.size(); ++i) {
-      const int id = base[i].id;
-      if (id == kPropModel || id == kPropAlign || id == kPropElevation) continue;
-      list.Add(base[i]);
-    }
+    water::AddAccessoryDefaultRecords(list);
     Props().AddDefaultRecords(list);
   }
   return list;
