@@ -2,12 +2,17 @@
 
 #include "core/panelrequest.h"
 #include "core/scene.h"
+#include "core/viewmaterial.h"
 #include "geometry/pickcontext.h"
 #include "geometry/polyline.h"
 #include "geometry/queries.h"
 #include "geometry/shape.h"
+#include "objects/builders/waterbedrows.h"
+#include "platform/stringtable.h"
 
 namespace {
+
+constexpr int kFillLabelId = 6321;  // "Material"
 
 // The pick box reaches this far up and down.
 constexpr float kPickReach = 3600.0f;
@@ -18,9 +23,40 @@ constexpr float kVolumeFactor = 0.75f;
 
 }  // namespace
 
-WaterBed::WaterBed(int id, uint32_t serial, uint32_t updatePriority, float rockSize)
+WaterBed::WaterBed(int id, uint32_t serial, uint32_t updatePriority, float rockSize, int classId,
+                   const QString& fillLabel, const char* fillName)
     : Region(id, serial), rocks_(rockSize), updatePriority_(updatePriority) {
   Region::SetUpdatePriority(updatePriority);
+  SetFlags(kObjectFlags, true);
+  GetMaterial().Init(Region::kPropMaterial, QString::fromLatin1(kFillTexture),
+                     QString::fromLatin1(kFillFolders), fillLabel, QString::fromLatin1(fillName),
+                     classId, kFillMaterialFlags);
+  rocks_.Init(classId);
+}
+
+void WaterBed::AddRegionHead(PropRecordList& list, const QString& title) {
+  if (list.IsEmpty()) list.Add(PropRecord(kPropTitle, title, kUITitle, QString(), QString()));
+  Region::GetProps(list);
+  std::vector<PropRecord> kept;
+  for (const PropRecord& record : list.Records()) {
+    if (record.id >= Region::kPropOptionsGroup && record.id <= Region::kPropPerimeter) continue;
+    kept.push_back(record);
+  }
+  list.Clear();
+  for (const PropRecord& record : kept) list.Add(record);
+}
+
+void WaterBed::AddBedTail(PropRecordList& list, const QString& groupExtra, int editBorderTextId) {
+  waterbed::AddOutlineRecords<WaterBed>(list, GetShape()->GetCommonPointKind());
+  rocks_.AddProps(list, groupExtra, editBorderTextId);
+  waterbed::AddInformationRecords<WaterBed>(list, groupExtra, OutlineArea(),
+                                            GetShape()->outline.length);
+}
+
+void WaterBed::AddFillDefault(PropRecordList& list, int classId, const char* fillName) {
+  AddViewTexturePropRecord(Region::kPropMaterial, QString::fromLatin1(kFillTexture),
+                           QString::fromLatin1(kFillFolders), platform::LoadString(kFillLabelId),
+                           QString::fromLatin1(fillName), list, classId, kFillMaterialFlags);
 }
 
 // The water goes first, then the rocks' model (the members do it).

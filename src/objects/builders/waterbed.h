@@ -98,8 +98,21 @@ class WaterBed : public Region {
 
  protected:
   // The region's update priority set to the fixed one; rocks of the size
-  // until a file or the defaults give theirs.
-  WaterBed(int id, uint32_t serial, uint32_t updatePriority, float rockSize);
+  // until a file or the defaults give theirs. The bed's object flags on,
+  // the fill material shown under the label among the class's pictures of
+  // that name, and the rock border of the class.
+  WaterBed(int id, uint32_t serial, uint32_t updatePriority, float rockSize, int classId,
+           const QString& fillLabel, const char* fillName);
+
+  // The fill material's record among the class's defaults.
+  static void AddFillDefault(PropRecordList& list, int classId, const char* fillName);
+  // The panel's head: the title (on an empty list) and the region's
+  // records but its options, border and information, which the bed lays
+  // out its own way.
+  void AddRegionHead(PropRecordList& list, const QString& title);
+  // The panel's tail: the outline's records, the rock border's and the
+  // information group, the groups' extra given.
+  void AddBedTail(PropRecordList& list, const QString& groupExtra, int editBorderTextId);
 
   // The rocks when the bed's bounds are in view. True when the view is one
   // the water shows in: the perspective view, and the plan views (the plan

@@ -9,6 +9,7 @@
 #include "core/proprecord.h"
 #include "core/proptable.h"
 #include "core/sceneobjectlist.h"
+#include "objects/builders/panelrecords.h"
 #include "objects/buildings/deck.h"
 #include "objects/buildings/deckbody.h"
 #include "objects/general/accessory.h"
@@ -35,8 +36,18 @@ PropRecord Group(int id, const QString& label, bool open) {
   return PropRecord(id, label, kUIGroup, QString::fromLatin1(open ? "1" : "0"), DeckName());
 }
 
-PropRecord TexturePicker(int id, const QString& texture) {
-  return PropRecord::InitPicker(id, texture, kUITexture, QStringLiteral("Material"),
+// A group of the panel: an open one of the defaults' too, a closed one of
+// the object's only.
+template <int kId, RecordText kLabel, bool kOpen = false>
+PropRecord GroupOf(const Deck* deck) {
+  return deck || kOpen ? Group(kId, kLabel.Get(), kOpen) : PropRecord();
+}
+
+// The picker of one of the deck's textures, of the object's panel.
+template <int kId, QString Deck::*kTexture>
+PropRecord TexturePicker(const Deck* deck) {
+  if (!deck) return PropRecord();
+  return PropRecord::InitPicker(kId, deck->*kTexture, kUITexture, QStringLiteral("Material"),
                                 QString::fromLatin1(Deck::kTextureFolders),
                                 QStringLiteral("Decking"), kClassDeck, 0);
 }
@@ -51,6 +62,16 @@ PropRecord ListBox(int id, int index, const QString& label, const QString& items
   return PropRecord::InitIndex(id, index, kUIListBox,
                                items.isEmpty() ? label : label + QLatin1Char(',') + items,
                                QString(), 0);
+}
+
+// A list of the body maker's names (the label alone without a maker), of
+// the object's panel.
+template <int kId, int32_t Deck::*kIndex, RecordText kLabel,
+          QString (DeckBodyMaker::*kNames)()>
+PropRecord NamesList(const Deck* deck) {
+  if (!deck) return PropRecord();
+  DeckBodyMaker* maker = GetMaker<DeckBodyMaker>();
+  return ListBox(kId, deck->*kIndex, kLabel.Get(), maker ? (maker->*kNames)() : QString());
 }
 
 // The panel's texts as the deck reads them: an integer beyond 32 bits wraps
@@ -69,24 +90,32 @@ float ParsedFloat(const QString& text, float current) {
 const PropTable<Deck>& Deck::Props() {
   using Row = PropRow<Deck>;
   // Values of the style block, which saves them itself (WriteStyle): a
-  // switch, and a length shown with sliders over its limits.
+  // switch, and a length shown with sliders over its limits; the object's
+  // panel shows them, not the defaults'.
   const auto check = [](int32_t id, bool Deck::*member, const char* label) {
-    return Row::Field(id, nullptr, member).Panel(PropPanel::Check(label));
+    return Row::Field(id, nullptr, member).Panel(PropPanel::Check(label).ObjectOnly());
   };
   const auto length = [](int32_t id, float Deck::*member, const char* label, int32_t decimals,
                          float minimum, float maximum) {
     return Row::Field(id, nullptr, member)
         .Limits(PropFinite(minimum, maximum))
-        .Panel(PropPanel::Number(label, ValueKind::Length, decimals).Sliders(minimum, maximum));
+        .Panel(PropPanel::Number(label, ValueKind::Length, decimals)
+                   .Sliders(minimum, maximum)
+                   .ObjectOnly());
   };
-  // Rows in panel order. The textures are shown by pickers and the rail
-  // styles by lists of the body maker's names (GetProps). A file of a
-  // version before 200 holds none of the keys (LoadLegacy).
+  // Rows in panel order; the material, fascia and skirting records go
+  // between runs (GetProps). A picked texture or list index is a field
+  // row and, after it, the row of its record. A file of a version before
+  // 200 holds none of the keys (LoadLegacy).
   static const PropTable<Deck> table(
       {Row::Field(kPropFileOnly, "Style", &Deck::styleName_)
            .Path()
            .Since(200)
            .Missing(PropMissing::kZero),
+       Row::Record(kPropOptionsGroup, GroupOf<kPropOptionsGroup, "Options", true>),
+       Row::Record(kPropStyle, [](const Deck* deck) {
+         return StyleRecord(deck ? deck->styleName_ : QString::fromLatin1(kDefaultDeckStyle));
+       }),
        // A missing or damaged elevation reads as 0; a new deck gets 24.
        Row::Field(kPropElevation, "Elevation", &Deck::elevation_, 24.0)
            .Limits(PropFinite(-1800.0f, 1800.0f))
@@ -95,52 +124,117 @@ const PropTable<Deck>& Deck::Props() {
            .Missing(PropMissing::kZero),
        Row::Field(kPropBoardDir, nullptr, &Deck::boardDir_)
            .Limits(PropFinite(0.0f, 359.0f))
-           .Panel(PropPanel::Number("Board direction", ValueKind::Angle).Sliders(0.0f, 359.0f)),
+           .Panel(PropPanel::Number("Board direction", ValueKind::Angle)
+                      .Sliders(0.0f, 359.0f)
+                      .ObjectOnly()),
+       Row::Record(kPropToggleRailing, FixedRecord<Deck, kPropToggleRailing, kUIToggle,
+                                                   "Toggle Railing", "0,2", RecordShown::kObject>),
+       Row::Record(kPropSaveStyle, FixedRecord<Deck, kPropSaveStyle, kUIButton, "Save Style...",
+                                               "1,2", RecordShown::kObject>),
+       Row::Record(kPropEditPoints, FixedRecord<Deck, kPropEditPoints, kUIToggle, "Edit Points">),
+       Row::Record(kPropShapeOptions, FixedRecord<Deck, kPropShapeOptions, kUIShapeOptions, "">),
+       Row::Record(kPropCurveType, [](const Deck* deck) {
+         if (!deck) return PropRecord();
+         return PropRecord::InitIndex(kPropCurveType, deck->outline_->GetCommonPointKind(),
+                                      kUICurveType, QString::fromLatin1(kCurveItems), QString(), 0);
+       }),
+       Row::Record(kPropMaterialGroup, GroupOf<kPropMaterialGroup, "Material">),
+       Row::Record(kPropFramingGroup, GroupOf<kPropFramingGroup, "Framing">),
        check(kPropDefaultFrame, &Deck::defaultFrame_, "Use default material"),
        Row::Field(kPropFrameTexture, nullptr, &Deck::frameTexture_),
+       Row::Record(kPropFrameTexture, TexturePicker<kPropFrameTexture, &Deck::frameTexture_>),
        Row::Field(kPropAddJoists, "AddJoists", &Deck::addJoists_, 1.0)
-           .Panel(PropPanel::Check("Add joists"))
+           .Panel(PropPanel::Check("Add joists").ObjectOnly())
            .Since(200)
            .Missing(PropMissing::kDefault),
        Row::Field(kPropAddPostsBeams, "AddPostsBeams", &Deck::addPostsBeams_, 1.0)
-           .Panel(PropPanel::Check("Add posts and beams"))
+           .Panel(PropPanel::Check("Add posts and beams").ObjectOnly())
            .Since(200)
            .Missing(PropMissing::kDefault),
        Row::Field(kPropAddFootings, "AddFootings", &Deck::addFootings_, 1.0)
-           .Panel(PropPanel::Check("Add cement footings"))
+           .Panel(PropPanel::Check("Add cement footings").ObjectOnly())
            .Since(200)
            .Missing(PropMissing::kDefault),
        Row::Field(kPropHideDecking, "HideDecking", &Deck::hideDecking_)
-           .Panel(PropPanel::Check("Hide deck boards (for viewing frame)"))
+           .Panel(PropPanel::Check("Hide deck boards (for viewing frame)").ObjectOnly())
            .Since(200)
            .Missing(PropMissing::kZero),
+       Row::Record(kPropRailPostsGroup, GroupOf<kPropRailPostsGroup, "Railing Posts">),
        check(kPropDefaultRailPosts, &Deck::defaultRailPosts_, "Use default railing posts"),
        Row::Field(kPropRailPostTexture, nullptr, &Deck::railPostTexture_),
+       Row::Record(kPropRailPostTexture,
+                   TexturePicker<kPropRailPostTexture, &Deck::railPostTexture_>),
+       // Set and read by hand: 0 inside, 1 outside.
+       Row::Record(kPropRailPostPlacement, [](const Deck* deck) {
+         if (!deck) return PropRecord();
+         return ListBox(kPropRailPostPlacement, deck->railPostInside_ ? 0 : 1,
+                        QStringLiteral("Placement"), QStringLiteral("Inside,Outside"));
+       }),
        Row::Field(kPropCapStyle, nullptr, &Deck::capIndex_),
+       Row::Record(kPropCapStyle, NamesList<kPropCapStyle, &Deck::capIndex_, "Cap style",
+                                            &DeckBodyMaker::CapNamesText>),
        Row::Field(kPropPostTrimStyle, nullptr, &Deck::postTrimIndex_),
+       Row::Record(kPropPostTrimStyle,
+                   NamesList<kPropPostTrimStyle, &Deck::postTrimIndex_, "Base trim style",
+                             &DeckBodyMaker::TrimNamesText>),
        length(kPropRailPostSize, &Deck::railPostSize_, "Post size", 1, 1.0f, 5.5f),
        length(kPropRailPostSpacing, &Deck::railPostSpacing_, "Max spacing", 1, 24.0f, 360.0f),
+       Row::Record(kPropTopRailGroup, GroupOf<kPropTopRailGroup, "Top Railing">),
        check(kPropDefaultTopRail, &Deck::defaultTopRail_, "Use default top railing"),
        Row::Field(kPropTopRailTexture, nullptr, &Deck::topRailTexture_),
+       Row::Record(kPropTopRailTexture, TexturePicker<kPropTopRailTexture, &Deck::topRailTexture_>),
        Row::Field(kPropTopRailIndex, nullptr, &Deck::topRailIndex_),
+       Row::Record(kPropTopRailIndex, NamesList<kPropTopRailIndex, &Deck::topRailIndex_, "Type",
+                                                &DeckBodyMaker::TopRailNamesText>),
        length(kPropTopRailHeight, &Deck::topRailHeight_, "Height", 1, 8.0f, 120.0f),
+       Row::Record(kPropBottomRailGroup, GroupOf<kPropBottomRailGroup, "Bottom Railing">),
        check(kPropDefaultBottomRail, &Deck::defaultBottomRail_, "Use default bottom railing"),
        Row::Field(kPropBottomRailTexture, nullptr, &Deck::bottomRailTexture_),
+       Row::Record(kPropBottomRailTexture,
+                   TexturePicker<kPropBottomRailTexture, &Deck::bottomRailTexture_>),
        Row::Field(kPropBottomRailIndex, nullptr, &Deck::bottomRailIndex_),
+       Row::Record(kPropBottomRailIndex,
+                   NamesList<kPropBottomRailIndex, &Deck::bottomRailIndex_, "Type",
+                             &DeckBodyMaker::BottomRailNamesText>),
        check(kPropAddSupportBlocks, &Deck::addSupportBlocks_, "Add support blocks"),
+       Row::Record(kPropBalustersGroup, GroupOf<kPropBalustersGroup, "Balusters">),
        check(kPropDefaultBalusters, &Deck::defaultBalusters_, "Use default balusters"),
+       // Set and read by hand with the model's materials.
+       Row::Record(kPropBalusterModel, [](const Deck* deck) {
+         if (!deck) return PropRecord();
+         return PropRecord::InitPicker(
+             kPropBalusterModel, deck->balusterPath_, kUIModel, QStringLiteral("Model"),
+             QString::fromLatin1(kBalusterFolder), QStringLiteral("Balusters"), kClassDeck, 0);
+       }),
        length(kPropBalusterWidth, &Deck::balusterWidth_, "Width", 2, 0.25f, 24.0f),
        length(kPropBalusterSpacing, &Deck::balusterSpacing_, "Spacing", 1, 1.5f, 24.0f),
+       Row::Record(kPropFasciaGroup, GroupOf<kPropFasciaGroup, "Fascia">),
        check(kPropDefaultFascia, &Deck::defaultFascia_, "Use default fascia"),
        length(kPropFasciaHeight, &Deck::fasciaHeight_, "Height", 1, 2.0f, 120.0f),
+       Row::Record(kPropSkirtingGroup, GroupOf<kPropSkirtingGroup, "Skirting">),
        check(kPropAddSkirting, &Deck::addSkirting_, "Add skirting"),
        // The sliders stop short of the limit.
        length(kPropSkirtingHeight, &Deck::skirtingHeight_, "Height", 1, 6.0f, 360.0f)
-           .Panel(PropPanel::Number("Height", ValueKind::Length, 1).Sliders(6.0f, 120.0f)),
+           .Panel(PropPanel::Number("Height", ValueKind::Length, 1)
+                      .Sliders(6.0f, 120.0f)
+                      .ObjectOnly()),
        check(kPropAutoSkirtingHeight, &Deck::autoSkirtingHeight_, "Auto-calculate height"),
        check(kPropAddSkirtingTrim, &Deck::addSkirtingTrim_, "Add trim"),
        Row::Field(kPropSkirtingTrimColor, nullptr, &Deck::skirtingTrimColor_)
-           .Panel(PropPanel::Colour("Trim color"))},
+           .Panel(PropPanel::Colour("Trim color").ObjectOnly()),
+       Row::Record(kPropInfoGroup, GroupOf<kPropInfoGroup, "Information">),
+       Row::Record(kPropArea, [](const Deck* deck) {
+         if (!deck) return PropRecord();
+         const float area = deck->outline_->outline.Area();
+         return PropRecord(kPropArea, FormatValue(ValueKind::Area, area, 1), kUIStatic,
+                           QStringLiteral("Area"), QString());
+       }),
+       Row::Record(kPropPerimeter, [](const Deck* deck) {
+         if (!deck) return PropRecord();
+         return PropRecord(kPropPerimeter,
+                           FormatValue(ValueKind::Length, deck->outline_->outline.planLength, 1),
+                           kUIStatic, QStringLiteral("Perimeter"), QString());
+       })},
       {.versionKey = "Version",
        .version = kVersion,
        .order = {"Style", "Elevation", "AddJoists", "AddFootings", "AddPostsBeams", "HideDecking"}},
@@ -154,12 +248,7 @@ PropRecordList& Deck::ClassPropList() {
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, Formatted(kAddFormatId), kUITitle, QString(), QString()));
-  list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));
-  list.Add(StyleRecord(QString::fromLatin1(kDefaultDeckStyle)));
-  Props().AddDefaultRecords(list, kPropElevation, kPropElevation);
-  list.Add(
-      PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(), QString()));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+  Props().AddDefaultRecords(list, kPropOptionsGroup, kPropShapeOptions);
   return list;
 }
 
@@ -170,85 +259,20 @@ PanelRequest Deck::GetPanelRequest(const std::vector<Object*>& selection) const 
 }
 
 void Deck::GetProps(PropRecordList& list) {
-  DeckBodyMaker* maker = GetMaker<DeckBodyMaker>();
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, Formatted(kEditFormatId), kUITitle, QString(), QString()));
-  list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));
-  list.Add(StyleRecord(styleName_));
-  // The table's records from the first id to the last, between the
-  // deck's own.
-  auto rows = [&](int first, int last) { Props().AddRecords(*this, list, first, last); };
-  rows(kPropElevation, kPropBoardDir);
-  list.Add(PropRecord(kPropToggleRailing, QStringLiteral("Toggle Railing"), kUIToggle,
-                      QStringLiteral("0,2"), QString()));
-  list.Add(PropRecord(kPropSaveStyle, QStringLiteral("Save Style..."), kUIButton,
-                      QStringLiteral("1,2"), QString()));
-  list.Add(
-      PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle, QString(), QString()));
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, outline_->GetCommonPointKind(), kUICurveType,
-                                 QString::fromLatin1(kCurveItems), QString(), 0));
-  list.Add(Group(kPropMaterialGroup, QStringLiteral("Material"), false));
+  Props().AddRecords(*this, list, kPropOptionsGroup, kPropMaterialGroup);
   // The boards turn with the board direction: the material's own angle is
   // not offered.
   PropRecordList material;
   decking_.GetProps(material);
   for (const PropRecord& record : material.Records())
     if (record.id != kPropDeckingAngle) list.Add(record);
-
-  list.Add(Group(kPropFramingGroup, QStringLiteral("Framing"), false));
-  rows(kPropDefaultFrame, kPropDefaultFrame);
-  list.Add(TexturePicker(kPropFrameTexture, frameTexture_));
-  rows(kPropAddJoists, kPropHideDecking);
-
-  list.Add(Group(kPropRailPostsGroup, QStringLiteral("Railing Posts"), false));
-  rows(kPropDefaultRailPosts, kPropDefaultRailPosts);
-  list.Add(TexturePicker(kPropRailPostTexture, railPostTexture_));
-  list.Add(ListBox(kPropRailPostPlacement, railPostInside_ ? 0 : 1, QStringLiteral("Placement"),
-                   QStringLiteral("Inside,Outside")));
-  list.Add(ListBox(kPropCapStyle, capIndex_, QStringLiteral("Cap style"),
-                   maker ? maker->CapNamesText() : QString()));
-  list.Add(ListBox(kPropPostTrimStyle, postTrimIndex_, QStringLiteral("Base trim style"),
-                   maker ? maker->TrimNamesText() : QString()));
-  rows(kPropRailPostSize, kPropRailPostSpacing);
-
-  list.Add(Group(kPropTopRailGroup, QStringLiteral("Top Railing"), false));
-  rows(kPropDefaultTopRail, kPropDefaultTopRail);
-  list.Add(TexturePicker(kPropTopRailTexture, topRailTexture_));
-  list.Add(ListBox(kPropTopRailIndex, topRailIndex_, QStringLiteral("Type"),
-                   maker ? maker->TopRailNamesText() : QString()));
-  rows(kPropTopRailHeight, kPropTopRailHeight);
-
-  list.Add(Group(kPropBottomRailGroup, QStringLiteral("Bottom Railing"), false));
-  rows(kPropDefaultBottomRail, kPropDefaultBottomRail);
-  list.Add(TexturePicker(kPropBottomRailTexture, bottomRailTexture_));
-  list.Add(ListBox(kPropBottomRailIndex, bottomRailIndex_, QStringLiteral("Type"),
-                   maker ? maker->BottomRailNamesText() : QString()));
-  rows(kPropAddSupportBlocks, kPropAddSupportBlocks);
-
-  list.Add(Group(kPropBalustersGroup, QStringLiteral("Balusters"), false));
-  rows(kPropDefaultBalusters, kPropDefaultBalusters);
-  list.Add(PropRecord::InitPicker(kPropBalusterModel, balusterPath_, kUIModel,
-                                  QStringLiteral("Model"), QString::fromLatin1(kBalusterFolder),
-                                  QStringLiteral("Balusters"), kClassDeck, 0));
-  rows(kPropBalusterWidth, kPropBalusterSpacing);
-
-  list.Add(Group(kPropFasciaGroup, QStringLiteral("Fascia"), false));
-  rows(kPropDefaultFascia, kPropDefaultFascia);
+  Props().AddRecords(*this, list, kPropFramingGroup, kPropDefaultFascia);
   fascia_.GetProps(list);
-  rows(kPropFasciaHeight, kPropFasciaHeight);
-
-  list.Add(Group(kPropSkirtingGroup, QStringLiteral("Skirting"), false));
-  rows(kPropAddSkirting, kPropAddSkirting);
+  Props().AddRecords(*this, list, kPropFasciaHeight, kPropAddSkirting);
   skirting_.GetProps(list);
-  rows(kPropSkirtingHeight, kPropSkirtingTrimColor);
-
-  list.Add(Group(kPropInfoGroup, QStringLiteral("Information"), false));
-  list.Add(PropRecord(kPropArea, FormatValue(ValueKind::Area, outline_->outline.Area(), 1),
-                      kUIStatic, QStringLiteral("Area"), QString()));
-  list.Add(PropRecord(kPropPerimeter,
-                      FormatValue(ValueKind::Length, outline_->outline.planLength, 1), kUIStatic,
-                      QStringLiteral("Perimeter"), QString()));
+  Props().AddRecords(*this, list, kPropSkirtingHeight, kPropPerimeter);
 }
 
 void Deck::SetProp(int propertyId, const QString& text, const BlobList* blocks) {

@@ -50,10 +50,15 @@ float HeldLength(float value, float maximum) {
 
 const PropTable<DeckStairs>& DeckStairs::Props() {
   using Row = PropRow<DeckStairs>;
-  // Rows in panel order; the height's record is the stairs' own
-  // (HeightRecord). A missing key reads as 0 unless said otherwise.
+  // Rows in panel order, the materials' records between runs (GetProps);
+  // the height's record is the stairs' own, after its field's row. The add
+  // tool's list labels the riser and stringer groups "Material". A missing
+  // key reads as 0 unless said otherwise.
   static const PropTable<DeckStairs> table(
-      {Row::Field(kPropWidth, "Width", &DeckStairs::width_, 36.0)
+      {Row::Record(kPropOptionsGroup, [](const DeckStairs*) {
+         return Group(kPropOptionsGroup, Text(kOptionsId), true);
+       }),
+       Row::Field(kPropWidth, "Width", &DeckStairs::width_, 36.0)
            .Limits(PropFinite(12.0f, 24000.0f))
            .Panel(PropPanel::Number("Total width", ValueKind::Length).Sliders(12.0f, 1200.0f))
            .Missing(PropMissing::kZero),
@@ -73,6 +78,11 @@ const PropTable<DeckStairs>& DeckStairs::Props() {
        Row::Field(kPropHeight, "Height", &DeckStairs::height_, 36.0)
            .KeepBy([](float value, float) { return HeldLength(value, kMaxHeight); })
            .Missing(PropMissing::kZero),
+       // While the height is worked out, the box shows the height found.
+       Row::Record(kPropHeight, [](const DeckStairs* stairs) {
+         if (!stairs) return HeightRecord(36.0f);
+         return HeightRecord(stairs->autoHeight_ ? stairs->effectiveHeight_ : stairs->height_);
+       }),
        Row::Field(kPropLeftRailing, "LeftRailing", &DeckStairs::leftRailing_, 1.0)
            .Panel(PropPanel::Check("Left railing"))
            .Missing(PropMissing::kZero),
@@ -86,6 +96,9 @@ const PropTable<DeckStairs>& DeckStairs::Props() {
        Row::Field(kPropRoundNosing, "RoundNosing", &DeckStairs::roundNosing_, 1.0)
            .Panel(PropPanel::Check("Add round nosing"))
            .Since(200),
+       Row::Record(kPropTreadGroup, [](const DeckStairs*) {
+         return Group(kPropTreadGroup, Text(kTreadId), false);
+       }),
        Row::Field(kPropTreadUseDeck, "TreadUseDeck", &DeckStairs::treadUseDeck_, 1.0)
            .Panel(PropPanel::Check(kUseDeckId))
            .Since(201)
@@ -94,10 +107,16 @@ const PropTable<DeckStairs>& DeckStairs::Props() {
            .Panel(PropPanel::Check(kHideGapsId))
            .Since(201)
            .Missing(PropMissing::kZero),
+       Row::Record(kPropRiserGroup, [](const DeckStairs* stairs) {
+         return Group(kPropRiserGroup, Text(stairs ? kRiserId : kMaterialId), false);
+       }),
        Row::Field(kPropRiserUseDeck, "RiserUseDeck", &DeckStairs::riserUseDeck_, 1.0)
            .Panel(PropPanel::Check(kUseDeckId))
            .Since(201)
            .Missing(PropMissing::kDefault),
+       Row::Record(kPropStringerGroup, [](const DeckStairs* stairs) {
+         return Group(kPropStringerGroup, Text(stairs ? kStringerId : kMaterialId), false);
+       }),
        Row::Field(kPropStringerUseDeck, "StringerUseDeck", &DeckStairs::stringerUseDeck_, 1.0)
            .Panel(PropPanel::Check(kUseDeckId))
            .Since(201)
@@ -113,24 +132,16 @@ PropRecordList& DeckStairs::ClassPropList() {
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kNameId), kUITitle, QString(),
                       QString()));
-  list.Add(Group(kPropOptionsGroup, Text(kOptionsId), true));
-  Props().AddDefaultRecords(list, kPropWidth, kPropAutoHeight);
-  list.Add(HeightRecord(36.0f));
-  Props().AddDefaultRecords(list, kPropLeftRailing, kPropRoundNosing);
   // The materials as a new object has them, every one on wood8.jpg at the
   // texture's own size.
   ObjectMaterial material;
-  list.Add(Group(kPropTreadGroup, Text(kTreadId), false));
-  Props().AddDefaultRecords(list, kPropTreadUseDeck, kPropTreadUseDeck);
+  Props().AddDefaultRecords(list, kPropOptionsGroup, kPropTreadUseDeck);
   InitMaterial(material, kPropTreadMaterial, QStringLiteral("Tread"));
   material.GetProps(list);
-  Props().AddDefaultRecords(list, kPropHideGapLines, kPropHideGapLines);
-  list.Add(Group(kPropRiserGroup, Text(kMaterialId), false));
-  Props().AddDefaultRecords(list, kPropRiserUseDeck, kPropRiserUseDeck);
+  Props().AddDefaultRecords(list, kPropHideGapLines, kPropRiserUseDeck);
   InitMaterial(material, kPropRiserMaterial, QStringLiteral("Riser"));
   material.GetProps(list);
-  list.Add(Group(kPropStringerGroup, Text(kMaterialId), false));
-  Props().AddDefaultRecords(list, kPropStringerUseDeck, kPropStringerUseDeck);
+  Props().AddDefaultRecords(list, kPropStringerGroup, kPropStringerUseDeck);
   InitMaterial(material, kPropStringerMaterial, QStringLiteral("Stringer"));
   material.GetProps(list);
   return list;
@@ -147,20 +158,11 @@ void DeckStairs::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kNameId), kUITitle,
                         QString(), QString()));
-  list.Add(Group(kPropOptionsGroup, Text(kOptionsId), true));
-  Props().AddRecords(*this, list, kPropWidth, kPropAutoHeight);
-  // While the height is worked out, the box shows the height found.
-  list.Add(HeightRecord(autoHeight_ ? effectiveHeight_ : height_));
-  Props().AddRecords(*this, list, kPropLeftRailing, kPropRoundNosing);
-  list.Add(Group(kPropTreadGroup, Text(kTreadId), false));
-  Props().AddRecords(*this, list, kPropTreadUseDeck, kPropTreadUseDeck);
+  Props().AddRecords(*this, list, kPropOptionsGroup, kPropTreadUseDeck);
   tread_.GetProps(list);
-  Props().AddRecords(*this, list, kPropHideGapLines, kPropHideGapLines);
-  list.Add(Group(kPropRiserGroup, Text(kRiserId), false));
-  Props().AddRecords(*this, list, kPropRiserUseDeck, kPropRiserUseDeck);
+  Props().AddRecords(*this, list, kPropHideGapLines, kPropRiserUseDeck);
   riser_.GetProps(list);
-  list.Add(Group(kPropStringerGroup, Text(kStringerId), false));
-  Props().AddRecords(*this, list, kPropStringerUseDeck, kPropStringerUseDeck);
+  Props().AddRecords(*this, list, kPropStringerGroup, kPropStringerUseDeck);
   stringer_.GetProps(list);
 }
 

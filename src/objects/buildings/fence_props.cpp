@@ -10,7 +10,9 @@
 #include "core/proptable.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/polyline.h"
+#include "objects/builders/panelrecords.h"
 #include "objects/buildings/fence.h"
+#include "objects/buildings/fenceline.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
@@ -55,10 +57,6 @@ PropRecord StyleRecord(const QString& value) {
                                 0);
 }
 
-PropRecord EditPointsRecord() {
-  return PropRecord(Fence::kPropEditPoints, Text(6286), kUIToggle, QString(), QString());
-}
-
 // The post-cap list's names without the entry that is never offered.
 QString CapItems() {
   FenceBodyMaker* maker = GetMaker<FenceBodyMaker>();
@@ -88,13 +86,34 @@ const PropTable<Fence>& Fence::Props() {
   // (WriteStyleProps), so their rows carry no key. Three of them are held
   // by the values beside them: the rails keep within the posts, and the
   // boards' offset stays below their height.
+  // The style and texture pickers and the cap list are records of their
+  // own, each after its field's row.
   static const PropTable<Fence> table(
-      {Row::Field(kPropStyle, "Style", &Fence::style_).Path().Missing(PropMissing::kZero),
+      {Row::Record(kPropOptionsGroup,
+                   [](const Fence*) { return Group(kPropOptionsGroup, 6229, true); }),
+       Row::Field(kPropStyle, "Style", &Fence::style_).Path().Missing(PropMissing::kZero),
+       Row::Record(kPropStyle, [](const Fence* fence) {
+         return StyleRecord(fence ? fence->style_ : QString::fromLatin1(kDefaultStyle));
+       }),
        Row::Field(kPropTexture, "Texture", &Fence::texture_).Path().Missing(PropMissing::kZero),
+       Row::Record(kPropTexture, [](const Fence* fence) {
+         if (!fence) return PropRecord();
+         return PropRecord::InitPicker(kPropTexture, fence->texture_, kUITexture, Text(6321),
+                                       QString::fromLatin1(kTextureFolders), Text(5314),
+                                       kClassFence, 0);
+       }),
        Row::Field(kPropStepped, "Stepped", &Fence::stepped_).Panel(PropPanel::Check(6393)),
        Row::Field(kPropShadowBox, nullptr, &Fence::shadowBox_).Panel(PropPanel::Check(6597)),
        Row::Field(kPropSwitchSides, "SwitchSides", &Fence::switchSides_)
            .Panel(PropPanel::Check(6395)),
+       Row::Record(kPropEditPoints, FenceEditPointsRecord<Fence>),
+       Row::Record(kPropShapeOptions, FixedRecord<Fence, kPropShapeOptions, kUIShapeOptions, "">),
+       // The rest for the object only.
+       Row::Record(kPropCurveCommands, FixedRecord<Fence, kPropCurveCommands, kUICurveCmds, "1", "",
+                                                   RecordShown::kObject>),
+       Row::Record(kPropAdvancedGroup, [](const Fence* fence) {
+         return fence ? Group(kPropAdvancedGroup, 6214, false) : PropRecord();
+       }),
        Row::Field(kPropElevation, "Elevation", &Fence::elevation_)
            .Limits(PropFinite(0.0f, 360.0f))
            .Panel(Length(6289, 0.0f, 360.0f)),
@@ -124,6 +143,10 @@ const PropTable<Fence>& Fence::Props() {
        // Its list names the caps the rendering layer has (a record of its
        // own); a new value is held at 0 or above (SetProp).
        Row::Field(kPropCapStyle, nullptr, &Fence::capStyle_),
+       Row::Record(kPropCapStyle, [](const Fence* fence) {
+         return fence ? ListBox(kPropCapStyle, fence->capStyle_, Text(6262), CapItems())
+                      : PropRecord();
+       }),
        Row::Field(kPropBoardStyle, nullptr, &Fence::boardStyle_)
            .Panel(PropPanel::List(PropText(6255, 6256)).ObjectOnly()),
        Row::Field(kPropBoardWidth, nullptr, &Fence::boardWidth_, 6.0)
@@ -146,7 +169,20 @@ const PropTable<Fence>& Fence::Props() {
              fence.boardOffset_ = std::min(value, fence.boardHeight_);
            })
            .Limits(PropShown(-120.0f, 120.0f))
-           .Panel(Length(6253, -120.0f, 120.0f))},
+           .Panel(Length(6253, -120.0f, 120.0f)),
+       Row::Record(kPropSaveStyle, [](const Fence* fence) {
+         return fence ? PropRecord(kPropSaveStyle, Text(6368), kUIButton, QString(), QString())
+                      : PropRecord();
+       }),
+       Row::Record(kPropInfoGroup, [](const Fence* fence) {
+         return fence ? Group(kPropInfoGroup, 1928, false) : PropRecord();
+       }),
+       Row::Record(kPropLength, [](const Fence* fence) {
+         if (!fence) return PropRecord();
+         const float length = PlanPolylineLengthOf(fence->outline_->outline.points, false);
+         return PropRecord(kPropLength, FormatValue(ValueKind::Length, length, 0), kUIStatic,
+                           Text(6310), QString());
+       })},
       {.order = {"Style", "Texture", "Elevation", "Stepped", "SwitchSides"}},
       {.number = ParsedFloat, .integer = ParsedInt, .flag = ParsedBool});
   return table;
@@ -156,36 +192,14 @@ PropRecordList& Fence::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
-  list.Add(Group(kPropOptionsGroup, 6229, true));
-  list.Add(StyleRecord(QString::fromLatin1(kDefaultStyle)));
-  Props().AddDefaultRecords(list, kPropStepped, kPropSwitchSides);
-  list.Add(EditPointsRecord());
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
+  Props().AddDefaultRecords(list);
   return list;
 }
 
 void Fence::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
-  list.Add(Group(kPropOptionsGroup, 6229, true));
-  list.Add(StyleRecord(style_));
-  list.Add(PropRecord::InitPicker(kPropTexture, texture_, kUITexture, Text(6321),
-                                  QString::fromLatin1(kTextureFolders), Text(5314), kClassFence,
-                                  0));
-  Props().AddRecords(*this, list, kPropStepped, kPropSwitchSides);
-  list.Add(EditPointsRecord());
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitText(kPropCurveCommands, kUICurveCmds, QStringLiteral("1")));
-  list.Add(Group(kPropAdvancedGroup, 6214, false));
-  Props().AddRecords(*this, list, kPropElevation, kPropNumRails);
-  list.Add(ListBox(kPropCapStyle, capStyle_, Text(6262), CapItems()));
-  Props().AddRecords(*this, list, kPropBoardStyle, kPropBoardOffset);
-  list.Add(PropRecord(kPropSaveStyle, Text(6368), kUIButton, QString(), QString()));
-  list.Add(PropRecord(kPropInfoGroup, Text(1928), kUIGroup, QStringLiteral("0"), ClassName()));
-  list.Add(PropRecord(
-      kPropLength,
-      FormatValue(ValueKind::Length, PlanPolylineLengthOf(outline_->outline.points, false), 0),
-      kUIStatic, Text(6310), QString()));
+  Props().AddRecords(*this, list);
 }
 
 void Fence::SetProp(int propertyId, const QString& text, const BlobList* blocks) {

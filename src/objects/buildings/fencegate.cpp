@@ -292,11 +292,18 @@ void FenceGate::AddToMaterialsList() {
 // ---- Properties.
 
 const PropTable<FenceGate>& FenceGate::Props() {
+  using Row = PropRow<FenceGate>;
   using Rows = LeafGate::Rows<FenceGate>;
   // A number that is not finite keeps the gate's value.
-  static const PropTable<FenceGate> table({Rows::Width(kDefaultWidth, PropHold::kFinite, true),
-                                           Rows::OpenAngle(PropHold::kFinite),
-                                           Rows::SwitchHingeSide()});
+  static const PropTable<FenceGate> table(
+      {Row::Record(kPropOptionsGroup,
+                   [](const FenceGate*) { return OptionsGroupRecord(ClassName()); }),
+       // Set and read by hand with the width it had.
+       Row::Record(kPropModel, [](const FenceGate* gate) {
+         return GateModelPicker(gate ? gate->path_ : QString::fromLatin1(kDefaultModel));
+       }),
+       Rows::Width(kDefaultWidth, PropHold::kFinite, true), Rows::OpenAngle(PropHold::kFinite),
+       Rows::SwitchHingeSide()});
   return table;
 }
 
@@ -304,8 +311,6 @@ void FenceGate::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kGateNameId), kUITitle,
                         QString(), QString()));
-  list.Add(OptionsGroupRecord(ClassName()));
-  list.Add(GateModelPicker(path_));
   Props().AddRecords(*this, list);
 }
 
@@ -344,8 +349,6 @@ PropRecordList& FenceGate::ClassPropList() {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kGateNameId), kUITitle,
                         QString(), QString()));
-    list.Add(OptionsGroupRecord(ClassName()));
-    list.Add(GateModelPicker(QString::fromLatin1(kDefaultModel)));
     Props().AddDefaultRecords(list);
   }
   return list;

@@ -1,6 +1,12 @@
 #pragma once
 // Where an object attached to a fence line (a gate) sits on it: the same
-// search for board fences and panel fences.
+// search for board fences and panel fences; the points' tool both fences
+// show.
+
+#include <QString>
+
+#include "core/proprecord.h"
+#include "platform/stringtable.h"
 
 class Object;
 class Shape;
@@ -13,3 +19,12 @@ struct Point3;
 // point on the line. kFarValue when the line has no segment.
 float FindFenceLinePoint(Object& host, const Shape& outline, const Point3& point,
                          OutlineAttachment* attachment, int snapKinds, Point3* nearest);
+
+// The points' tool of a fence of class T, as its property table's row
+// makes it for the object's panel and the defaults'.
+template <class T>
+PropRecord FenceEditPointsRecord(const T*) {
+  constexpr int kEditPointsTextId = 6286;  // "Edit Points"
+  return PropRecord(T::kPropEditPoints, platform::LoadString(kEditPointsTextId), kUIToggle,
+                    QString(), QString());
+}

@@ -10,6 +10,8 @@
 #include "core/renderbatch.h"
 #include "core/scene.h"
 #include "geometry/pickcontext.h"
+#include "objects/builders/panelrecords.h"
+#include "objects/buildings/fenceline.h"
 #include "objects/general/accessory.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -35,7 +37,6 @@ constexpr int kOptionsGroupId = 6229;  // "Options"
 constexpr int kWidthId = 6425;         // "Width"
 constexpr int kHeightId = 6303;        // "Height"
 constexpr int kElevationId = 6289;     // "Elevation"
-constexpr int kEditPointsId = 6286;    // "Edit Points"
 constexpr int kInfoGroupId = 1928;     // "Information"
 constexpr int kLengthId = 6310;        // "Length"
 constexpr int kMaterialsCategoryId = 6064;  // "Building"
@@ -67,10 +68,6 @@ PropPanel Length(int labelId, float minimum, float maximum) {
   return PropPanel::Number(labelId, ValueKind::Length).Sliders(minimum, maximum);
 }
 
-PropRecord EditPointsRecord() {
-  return PropRecord(PanelFence::kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(),
-                    QString());
-}
 
 // A stored or edited number that is not finite keeps the value it replaces.
 float Finite(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
@@ -458,7 +455,17 @@ const PropTable<PanelFence>& PanelFence::Props() {
   // positive number is refused, and a new one fits the model anew. A
   // number that is not finite keeps the fence's value.
   static const PropTable<PanelFence> table(
-      {Row::Field(kPropWidth, "Width", &PanelFence::width_)
+      {Row::Record(kPropModelGroup,
+                   [](const PanelFence*) { return Group(kPropModelGroup, kModelGroupId, true); }),
+       // Set and read by hand with the model's materials.
+       Row::Record(kPropModel, [](const PanelFence* fence) {
+         return fence ? ModelRecord(fence->modelPath_, kPartMaterialsOption)
+                      : ModelRecord(QString::fromLatin1(kDefaultModel), 0);
+       }),
+       Row::Record(kPropOptionsGroup, [](const PanelFence*) {
+         return Group(kPropOptionsGroup, kOptionsGroupId, true);
+       }),
+       Row::Field(kPropWidth, "Width", &PanelFence::width_)
            .Limits(PropFinite(24.0f, 144.0f))
            .Panel(Length(kWidthId, 24.0f, 144.0f).ObjectOnly()),
        Row::Field(kPropHeight, "Height", &PanelFence::height_)
@@ -467,7 +474,22 @@ const PropTable<PanelFence>& PanelFence::Props() {
        Row::Field(kPropElevation, "Elevation", &PanelFence::elevation_)
            .Limits(PropFinite(0.0f, 360.0f))
            .Panel(Length(kElevationId, 0.0f, 360.0f))
-           .Changed([](PanelFence& fence) { fence.rebuildRequest_ = true; })},
+           .Changed([](PanelFence& fence) { fence.rebuildRequest_ = true; }),
+       Row::Record(kPropEditPoints, FenceEditPointsRecord<PanelFence>),
+       Row::Record(kPropShapeOptions,
+                   FixedRecord<PanelFence, kPropShapeOptions, kUIShapeOptions, "">),
+       // The rest for the object only.
+       Row::Record(kPropCurveCommands, FixedRecord<PanelFence, kPropCurveCommands, kUICurveCmds,
+                                                   "1", "", RecordShown::kObject>),
+       Row::Record(kPropInfoGroup, [](const PanelFence* fence) {
+         return fence ? Group(kPropInfoGroup, kInfoGroupId, false) : PropRecord();
+       }),
+       Row::Record(kPropLength, [](const PanelFence* fence) {
+         if (!fence) return PropRecord();
+         const float length = fence->outline_->outline.planLength;
+         return PropRecord(kPropLength, FormatValue(ValueKind::Length, length, 0), kUIStatic,
+                           Text(kLengthId), QString());
+       })},
       {.order = {"Elevation", "Width", "Height"}});
   return table;
 }
@@ -476,29 +498,14 @@ PropRecordList& PanelFence::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-  list.Add(Group(kPropModelGroup, kModelGroupId, true));
-  list.Add(ModelRecord(QString::fromLatin1(kDefaultModel), 0));
-  list.Add(Group(kPropOptionsGroup, kOptionsGroupId, true));
   Props().AddDefaultRecords(list);
-  list.Add(EditPointsRecord());
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   return list;
 }
 
 void PanelFence::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
-  list.Add(Group(kPropModelGroup, kModelGroupId, true));
-  list.Add(ModelRecord(modelPath_, kPartMaterialsOption));
-  list.Add(Group(kPropOptionsGroup, kOptionsGroupId, true));
   Props().AddRecords(*this, list);
-  list.Add(EditPointsRecord());
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(PropRecord::InitText(kPropCurveCommands, kUICurveCmds, QStringLiteral("1")));
-  list.Add(PropRecord(kPropInfoGroup, Text(kInfoGroupId), kUIGroup, QStringLiteral("0"),
-                      ClassName()));
-  list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, outline_->outline.planLength, 0),
-                      kUIStatic, Text(kLengthId), QString()));
 }
 
 void PanelFence::GetProp(int propertyId, QString& out, BlobList* blocks) const {

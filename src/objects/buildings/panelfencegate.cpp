@@ -325,7 +325,13 @@ const PropTable<PanelFenceGate>& PanelFenceGate::Props() {
     return std::isfinite(width) && width > 0.0f ? std::clamp(width, kMinWidth, kMaxWidth) : 0.0f;
   };
   static const PropTable<Gate> table(
-      {Rows::Width(0.0, PropHold::kClamp, false).LoadedBy(kLoadedWidth).Missing(PropMissing::kZero),
+      {PropRow<Gate>::Record(kPropGroup, [](const Gate*) { return GroupRecord(); }),
+       // Set and read by hand with the model's materials.
+       PropRow<Gate>::Record(kPropModel, [](const Gate* gate) {
+         return gate ? ModelRecord(gate->path_, kPartMaterialsOption)
+                     : ModelRecord(QString::fromLatin1(kDefaultModel), 0);
+       }),
+       Rows::Width(0.0, PropHold::kClamp, false).LoadedBy(kLoadedWidth).Missing(PropMissing::kZero),
        Rows::OpenAngle(PropHold::kClamp).Missing(PropMissing::kZero),
        Rows::SwitchHingeSide().Missing(PropMissing::kZero)});
   return table;
@@ -334,8 +340,6 @@ const PropTable<PanelFenceGate>& PanelFenceGate::Props() {
 void PanelFenceGate::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
-  list.Add(GroupRecord());
-  list.Add(ModelRecord(path_, kPartMaterialsOption));
   Props().AddRecords(*this, list);
 }
 
@@ -376,8 +380,6 @@ PropRecordList& PanelFenceGate::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-  list.Add(GroupRecord());
-  list.Add(ModelRecord(QString::fromLatin1(kDefaultModel), 0));
   Props().AddDefaultRecords(list);
   return list;
 }

@@ -252,10 +252,6 @@ void Fountain::Load(PersistStream& stream) {
 
 // ---- Properties.
 
-void Fountain::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  Accessory::SetProp(propertyId, text, blocks);
-}
-
 void Fountain::GetProps(PropRecordList& list) {
   modellibrary::PanelRecords(list, kLibrary, GetModelName(),
                              [this](PropRecordList& rows) { Accessory::GetProps(rows); });

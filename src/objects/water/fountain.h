@@ -82,8 +82,6 @@ class Fountain : public Accessory {
   // A drag has no streams; the first update after it rebuilds them.
   void BeginUpdate(int flags) override;
   int EndUpdate() override;
-  // The fountain has no property of its own: the accessory's.
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   // The accessory's rows under "Edit Fountain", the model row a picker
   // over the fountain folder.
   void GetProps(PropRecordList& list) override;

@@ -11,6 +11,7 @@
 #include "core/walkthroughstate.h"
 #include "geometry/pickcontext.h"
 #include "objects/water/jumpingjetbody.h"
+#include "objects/water/waterprops.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/framevalues.h"
@@ -60,8 +61,6 @@ uint32_t ParseColour(const QString& text) {
   const qlonglong value = text.trimmed().toLongLong(&ok);
   return ok ? static_cast<uint32_t>(value) : 0xFFFFFFFFu;
 }
-
-QString FloatText(float value) { return platform::CFormat("%f", value); }
 
 JetArcHit ProbeScene(const Point3& from, const Point3& to) {
   JetArcHit result;
@@ -361,6 +360,11 @@ const PropTable<JumpingJet>& JumpingJet::Props() {
        Row::Number(kPropElevation, [](const JumpingJet& jet) { return jet.GetElevation(); })
            .Limits(PropShown(0.0f, 360.0f))
            .Panel(PropPanel::Number("Elevation", ValueKind::Length).Sliders(0.0f, 360.0f)),
+       // The same value under the id the jet sets it by; never shown.
+       Row::Number(
+           kPropElevationValue, [](const JumpingJet& jet) { return jet.GetElevation(); },
+           [](JumpingJet& jet, float value) { jet.SetElevationValue(value); })
+           .Changed(kMarkDirty),
        Row::Field(kPropFlowRate, "FlowRate", &JumpingJet::flowRate_, 50.0)
            .Limits(PropShown(kMinFlowRate, kMaxFlowRate))
            .Panel(PropPanel::Number("Flow rate"))
@@ -394,22 +398,11 @@ const PropTable<JumpingJet>& JumpingJet::Props() {
 }
 
 void JumpingJet::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  if (Props().Set(*this, propertyId, text)) return;
-  if (propertyId != kPropElevationValue) {
-    Accessory::SetProp(propertyId, text, blocks);
-    return;
-  }
-  SetElevationValue(ParseNumber(text));
-  dirty_ = true;
+  if (!Props().Set(*this, propertyId, text)) Accessory::SetProp(propertyId, text, blocks);
 }
 
 void JumpingJet::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (Props().Get(*this, propertyId, out)) return;
-  if (propertyId == kPropElevationValue) {
-    out = FloatText(GetElevation());
-    return;
-  }
-  Accessory::GetProp(propertyId, out, blocks);
+  if (!Props().Get(*this, propertyId, out)) Accessory::GetProp(propertyId, out, blocks);
 }
 
 void JumpingJet::GetProps(PropRecordList& list) {
@@ -417,11 +410,7 @@ void JumpingJet::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kTitleId, Title(kEditFormatId), kUITitle, QString(), QString()));
   const int first = list.Count();
   Accessory::GetProps(list);
-  DropPropRecords(list,
-                  {kPropAdvancedGroup, kPropModel, kPropAlign, kPropElevation, kPropWidth,
-                   kPropHeight, kPropDepth, kPropAngleX, kPropAngleY, kPropAngleZ, kPropAspect,
-                   kPropEnableBump},
-                  first);
+  water::DropAccessoryShapeRecords(list, first);
   Props().AddRecords(*this, list);
 }
 
@@ -440,12 +429,7 @@ PropRecordList& JumpingJet::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kTitleId, Title(kAddFormatId), kUITitle, QString(), QString()));
-    const std::vector<PropRecord>& base = Accessory::ClassPropList().Records();
-    for (size_t i = 1; i < base.size(); ++i) {
-      const int id = base[i].id;
-      if (id == kPropModel || id == kPropAlign || id == kPropElevation) continue;
-      list.Add(base[i]);
-    }
+    water::AddAccessoryDefaultRecords(list);
     Props().AddDefaultRecords(list);
   }
   return list;

@@ -22,7 +22,6 @@ namespace {
 // String ids of the labels.
 constexpr int kEditFormatId = 6445;       // "Edit %s"
 constexpr int kAddFormatId = 6438;        // "Add %s"
-constexpr int kMaterialLabelId = 6321;    // "Material"
 constexpr int kOptionsId = 6229;          // "Options"
 constexpr int kDepthId = 6423;            // "Depth"
 constexpr int kRipplesId = 8415;          // "Add water ripples"
@@ -43,16 +42,6 @@ float Finite(float value, float fallback) { return std::isfinite(value) ? value 
 
 QString FloatText(float value) { return QString::asprintf("%f", value); }
 
-// The list without the records whose ids the predicate names.
-template <class Drop>
-void RemoveRecords(PropRecordList& list, Drop drop) {
-  PropRecordList kept;
-  for (const PropRecord& record : list.Records()) {
-    if (!drop(record.id)) kept.Add(record);
-  }
-  list = kept;
-}
-
 float gWaterTransparency = -1.0f;
 
 }  // namespace
@@ -67,15 +56,11 @@ float Pond::WaterTransparency() {
 }
 
 Pond::Pond(int id, uint32_t serial)
-    : WaterBed(id, serial, kUpdatePriority, kDefaultRockSize) {
+    : WaterBed(id, serial, kUpdatePriority, kDefaultRockSize, kClassId,
+               QString::fromLatin1(kFillLabel), kFillName) {
   Pool::NightGlowFactor();
   Pool::RippleFactor();
   waterTransparency_ = WaterTransparency();
-  SetFlags(kObjectFlags, true);
-  GetMaterial().Init(Region::kPropMaterial, QString::fromLatin1(kFillTexture),
-                     QString::fromLatin1(kFillFolders), QString::fromLatin1(kFillLabel),
-                     QString::fromLatin1(kFillName), kClassId, kFillMaterialFlags);
-  rocks_.Init(kClassId);
 }
 
 // The fish go first, then the bed's water and rocks (the members do it).
@@ -188,27 +173,11 @@ const PropTable<Pond>& Pond::Props() {
 }
 
 void Pond::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
-  }
-  Region::GetProps(list);
-  // What is left of the region's list: its "Material" group and the fill
-  // material's records.
-  RemoveRecords(list, [](int id) {
-    return id == Region::kPropEdgeEffect || id == Region::kPropHeight ||
-           id == Region::kPropTaper || id == Region::kPropEditPoints ||
-           id == Region::kPropShapeOptions || id == Region::kPropCurveType ||
-           id == Region::kPropCornerType || id == Region::kPropOptionsGroup ||
-           id == Region::kPropInfoGroup || id == Region::kPropArea ||
-           id == Region::kPropPerimeter ||
-           (id >= Region::kPropBorderGroup && id <= Region::kPropEditBorder);
-  });
+  AddRegionHead(list, TitleText(kEditFormatId));
   const QString name = PondName();
   list.Add(waterbed::Group(Region::kPropOptionsGroup, kOptionsId, true, name));
   Props().AddRecords(*this, list);
-  waterbed::AddOutlineRecords<Pond>(list, GetShape()->GetCommonPointKind());
-  rocks_.AddProps(list, name, kEditBorderId);
-  waterbed::AddInformationRecords<Pond>(list, name, OutlineArea(), GetShape()->outline.length);
+  AddBedTail(list, name, kEditBorderId);
   list.Add(PropRecord(kPropVolume, FormatValue(ValueKind::Volume, Volume(), 0), kUIStatic,
                       Text(kVolumeId), QString()));
 }
@@ -239,19 +208,17 @@ PropRecordList& Pond::ClassPropList() {
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
+  // The region's records but its options (the corner type kept) and
+  // border; the fill material takes the region's place.
   for (const PropRecord& record : Region::ClassPropList().Records()) {
-    if (record.id != Region::kPropTitle) list.Add(record);
+    const int id = record.id;
+    if (id == Region::kPropTitle ||
+        (id >= Region::kPropOptionsGroup && id <= Region::kPropCurveType) ||
+        (id >= Region::kPropBorderGroup && id <= Region::kPropBorderWidth))
+      continue;
+    list.Add(record);
   }
-  RemoveRecords(list, [](int id) {
-    return id == Region::kPropEdgeEffect || id == Region::kPropHeight ||
-           id == Region::kPropTaper || id == Region::kPropEditPoints ||
-           id == Region::kPropShapeOptions || id == Region::kPropCurveType ||
-           id == Region::kPropOptionsGroup ||
-           (id >= Region::kPropBorderGroup && id <= Region::kPropBorderWidth);
-  });
-  AddViewTexturePropRecord(Region::kPropMaterial, QString::fromLatin1(kFillTexture),
-                           QString::fromLatin1(kFillFolders), Text(kMaterialLabelId),
-                           QString::fromLatin1(kFillName), list, kClassId, kFillMaterialFlags);
+  AddFillDefault(list, kClassId, kFillName);
   list.Add(waterbed::Group(Region::kPropOptionsGroup, kOptionsId, true, PondName()));
   Props().AddDefaultRecords(list);
   waterbed::AddOutlineRecords<Pond>(list, kPointSpline);

@@ -13,6 +13,7 @@
 #include "core/scene.h"
 #include "geometry/curve.h"
 #include "objects/builders/laidsurface.h"
+#include "objects/builders/panelrecords.h"
 #include "objects/builders/pointtexts.h"
 #include "objects/paving/pavingprops.h"
 #include "objects/terrain/terrain.h"
@@ -60,6 +61,12 @@ PropRecord Group(int id, const QString& label, bool open) {
 
 PropRecord CopingTypeRecord(int32_t value, const char* label) {
   return water::CopingTypeRecord(Pool::kPropCopingType, value, QString::fromLatin1(label));
+}
+
+// A group of both panels.
+template <int kId, RecordText kLabel, bool kOpen>
+PropRecord GroupOf(const Pool*) {
+  return Group(kId, kLabel.Get(), kOpen);
 }
 
 PropRecord StringToggle(int id, uint32_t stringId) {
@@ -256,10 +263,14 @@ const PropTable<Pool>& Pool::Props() {
   const auto length = [](const char* label, int32_t decimals) {
     return PropPanel::Number(label, ValueKind::Length, decimals);
   };
-  // A panel's number that is not finite keeps the field; a stored one
-  // gives what a missing key gives.
+  // Rows in panel order, the materials' records between runs (GetProps).
+  // The coping type's record stands in the options of the defaults, among
+  // the coping's of the object. A panel's number that is not finite keeps
+  // the field; a stored one gives what a missing key gives.
   static const PropTable<Pool> table(
-      {Row::Field(kPropHeight, "Height", &Pool::height_)
+      {Row::Record(kPropFinishGroup, GroupOf<kPropFinishGroup, "Finish Material", true>),
+       Row::Record(kPropOptionsGroup, GroupOf<kPropOptionsGroup, "Options", true>),
+       Row::Field(kPropHeight, "Height", &Pool::height_)
            .Limits(PropFinite(0.0f, 600.0f))
            .Panel(length("Height", 0).Sliders(0.0f, 240.0f))
            .Missing(PropMissing::kZero),
@@ -267,16 +278,23 @@ const PropTable<Pool>& Pool::Props() {
            .Limits(PropFinite(1.0f, 24.0f))
            .Panel(length("Wall width", 0))
            .Missing(PropMissing::kDefault),
-       // Shown and saved by hand (files before the current block kept a
-       // type of their own); a kind the builders do not know is None.
-       Row::Field(kPropCopingType, nullptr, &Pool::copingType_, kCopingBullnose),
+       // Saved by hand (files before the current block kept a type of their
+       // own); a kind the builders do not know is None.
+       Row::Field(kPropCopingType, nullptr, &Pool::copingType_, kCopingBullnose)
+           .Changed([](Pool& pool) { pool.copingType_ = ValidCopingType(pool.copingType_); }),
+       Row::Record(kPropCopingType, [](const Pool* pool) {
+         return pool ? PropRecord() : CopingTypeRecord(kCopingBullnose, "Type");
+       }),
        Row::Field(kPropTransparency, "WaterTransp", &Pool::waterTransp_, 40.0)
            .Limits(PropFinite(0.0f, 100.0f))
            .Panel(PropPanel::Number("Transparency"))
            .Missing(PropMissing::kZero),
+       // The defaults' tint has -1 as the colour's text: white.
        Row::Field(kPropWaterTint, "WaterColor", &Pool::waterColor_, 0xFFFFFFFFu)
-           .Panel(PropPanel::Colour("Water tint"))
+           .Panel(PropPanel::Colour("Water tint").ObjectOnly())
            .Missing(PropMissing::kZero),
+       Row::Record(kPropWaterTint, FixedRecord<Pool, kPropWaterTint, kUIColor, "-1", "Water tint",
+                                               RecordShown::kDefaults>),
        Row::Field(kPropRipples, "AddRipples", &Pool::addRipples_, 1.0)
            .Panel(PropPanel::Check("Add water ripples"))
            .Missing(PropMissing::kZero),
@@ -286,6 +304,20 @@ const PropTable<Pool>& Pool::Props() {
        Row::Field(kPropImprovedWater, "ImprovedWater", &Pool::improvedWater_, 1.0)
            .Panel(PropPanel::Check("Improved water quality (slower)"))
            .Missing(PropMissing::kZero),
+       Row::Record(kPropEditPoints,
+                   FixedRecord<Pool, kPropEditPoints, kUIToggle, "Edit Points", "0,2">),
+       Row::Record(kPropOutlineOptions,
+                   FixedRecord<Pool, kPropOutlineOptions, kUIShapeOptions, "">),
+       Row::Record(kPropCurveType, [](const Pool* pool) {
+         return pool ? water::CommonCurveTypeRecord(kPropCurveType, *pool->outline_)
+                     : water::CurveTypeRecord(kPropCurveType, 0);
+       }),
+       Row::Record(kPropWallGroup, GroupOf<kPropWallGroup, "Wall Material", true>),
+       Row::Record(kPropCopingGroup, GroupOf<kPropCopingGroup, "Coping", false>),
+       Row::Record(kPropCopingDivider, FixedRecord<Pool, kPropCopingDivider, kUIDivider, "">),
+       Row::Record(kPropCopingType, [](const Pool* pool) {
+         return pool ? CopingTypeRecord(pool->copingType_, "Coping type") : PropRecord();
+       }),
        Row::Field(kPropCopingHeight, "CopingHeight", &Pool::copingHeight_, 2.0)
            .Limits(PropFinite(0.5f, 8.0f))
            .Panel(length("Height", 1))
@@ -294,6 +326,10 @@ const PropTable<Pool>& Pool::Props() {
            .Limits(PropFinite(0.0f, 8.0f))
            .Panel(length("Overhang", 1))
            .Missing(PropMissing::kZero),
+       Row::Record(kPropEditCoping, [](const Pool* pool) {
+         return pool ? StringToggle(kPropEditCoping, kEditCopingStringId) : PropRecord();
+       }),
+       Row::Record(kPropTileGroup, GroupOf<kPropTileGroup, "Tile", false>),
        Row::Field(kPropAddTile, "AddTile", &Pool::addTile_, 1.0)
            .Panel(PropPanel::Check("Add tile")),
        Row::Field(kPropSingleTile, "SingleTile", &Pool::singleTile_, 1.0)
@@ -303,6 +339,20 @@ const PropTable<Pool>& Pool::Props() {
            .Limits(PropFinite(2.0f, 12.0f))
            .Panel(length("Tile size", 0))
            .Missing(PropMissing::kZero),
+       Row::Record(kPropDepthGroup, GroupOf<kPropDepthGroup, "Depth", false>),
+       Row::Record(kPropEditDepths, [](const Pool* pool) {
+         return pool ? StringToggle(kPropEditDepths, kEditDepthsStringId) : PropRecord();
+       }),
+       Row::Record(kPropDepthCurveType, [](const Pool* pool) {
+         return pool ? water::CommonCurveTypeRecord(kPropDepthCurveType, *pool->depthProfile_)
+                     : PropRecord();
+       }),
+       Row::Record(kPropDepth, [](const Pool* pool) {
+         const float depth =
+             pool ? pool->depthProfile_->GetCommonPointParam(kParamDepth) : kDefaultDepth;
+         return PropRecord::InitFloat(kPropDepth, static_cast<int>(ValueKind::Length), depth, 0,
+                                      4.0f, 600.0f, QStringLiteral("Depth"), 4.0f, 240.0f, 1, 0);
+       }),
        // The infinity edge's: set and read, never shown. A file without the
        // water key gives 1.
        Row::Field(kPropNegEdgeWater, "NegEdgeWater", &Pool::negEdgeWater_, 1.0)
@@ -322,42 +372,25 @@ PropRecordList& Pool::ClassPropList() {
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (!list.IsEmpty()) return list;
   const intptr_t context = kClassPool;
+  const auto rows = [&](int first, int last) { Props().AddDefaultRecords(list, first, last); };
   list.Add(PropRecord(kPropTitle, Title(true), kUITitle, QString(), QString()));
-  list.Add(Group(kPropFinishGroup, QStringLiteral("Finish Material"), true));
+  rows(kPropFinishGroup, kPropFinishGroup);
   AddViewTexturePropRecord(kPropFinishMaterial, QString::fromLatin1(kFinishTexture),
                            QString::fromLatin1(kFinishFolders), QStringLiteral("Material"),
                            QStringLiteral("Pool Finishes"), list, context, kViewOptionFlags);
-  list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));
-  Props().AddDefaultRecords(list, kPropHeight, kPropWallWidth);
-  // The coping type, labelled as under the coping.
-  list.Add(CopingTypeRecord(kCopingBullnose, "Type"));
-  Props().AddDefaultRecords(list, kPropTransparency, kPropImprovedWater);
-  // The tint in its place with -1 as the colour's text: white.
-  list.Add(PropRecord(kPropWaterTint, QStringLiteral("-1"), kUIColor, QStringLiteral("Water tint"),
-                      QString()));
-  list.Add(PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle,
-                      QStringLiteral("0,2"), QString()));
-  list.Add(PropRecord::InitText(kPropOutlineOptions, kUIShapeOptions, QString()));
-  list.Add(water::CurveTypeRecord(kPropCurveType, 0));
-  list.Add(Group(kPropWallGroup, QStringLiteral("Wall Material"), true));
+  rows(kPropOptionsGroup, kPropWallGroup);
   AddTexturePropRecord(kPropWallMaterial, QString::fromLatin1(kWallTexture),
                        QString::fromLatin1(kWallFolders), QStringLiteral("Material"),
                        QStringLiteral("Materials"), list, context, 0);
-  list.Add(Group(kPropCopingGroup, QStringLiteral("Coping"), false));
+  rows(kPropCopingGroup, kPropCopingGroup);
   AddViewTexturePropRecord(kPropCopingMaterial, QString::fromLatin1(kCopingTexture),
                            QString::fromLatin1(kCopingFolders), QStringLiteral("Material"),
                            QStringLiteral("Pool Coping"), list, context, kViewOptionFlags);
-  list.Add(PropRecord::InitText(kPropCopingDivider, kUIDivider, QString()));
-  Props().AddDefaultRecords(list, kPropCopingHeight, kPropCopingOverhang);
-  list.Add(Group(kPropTileGroup, QStringLiteral("Tile"), false));
-  Props().AddDefaultRecords(list, kPropAddTile, kPropAddTile);
+  rows(kPropCopingDivider, kPropAddTile);
   AddTexturePropRecord(kPropTileMaterial, QString::fromLatin1(kTileTexture),
                        QString::fromLatin1(kTileFolders), QStringLiteral("Material"),
                        QStringLiteral("Pool Tile"), list, context, 0);
-  Props().AddDefaultRecords(list, kPropSingleTile, kPropTileSize);
-  list.Add(Group(kPropDepthGroup, QStringLiteral("Depth"), false));
-  list.Add(PropRecord::InitFloat(kPropDepth, static_cast<int>(ValueKind::Length), kDefaultDepth, 0,
-                                 4.0f, 600.0f, QStringLiteral("Depth"), 4.0f, 240.0f, 1, 0));
+  rows(kPropSingleTile, kPropDepth);
   return list;
 }
 
@@ -370,32 +403,16 @@ void CreatorPool::BuildPropList() {
 void Pool::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, Title(false), kUITitle, QString(), QString()));
-  list.Add(Group(kPropFinishGroup, QStringLiteral("Finish Material"), true));
+  const auto rows = [&](int first, int last) { Props().AddRecords(*this, list, first, last); };
+  rows(kPropFinishGroup, kPropFinishGroup);
   finishMaterial_.GetProps(list);
-  list.Add(Group(kPropOptionsGroup, QStringLiteral("Options"), true));
-  Props().AddRecords(*this, list, kPropHeight, kPropImprovedWater);
-  list.Add(PropRecord(kPropEditPoints, QStringLiteral("Edit Points"), kUIToggle,
-                      QStringLiteral("0,2"), QString()));
-  list.Add(PropRecord::InitText(kPropOutlineOptions, kUIShapeOptions, QString()));
-  list.Add(water::CommonCurveTypeRecord(kPropCurveType, *outline_));
-  list.Add(Group(kPropWallGroup, QStringLiteral("Wall Material"), true));
+  rows(kPropOptionsGroup, kPropWallGroup);
   wallMaterial_.GetProps(list);
-  list.Add(Group(kPropCopingGroup, QStringLiteral("Coping"), false));
+  rows(kPropCopingGroup, kPropCopingGroup);
   copingMaterial_.GetProps(list);
-  list.Add(PropRecord::InitText(kPropCopingDivider, kUIDivider, QString()));
-  list.Add(CopingTypeRecord(copingType_, "Coping type"));
-  Props().AddRecords(*this, list, kPropCopingHeight, kPropCopingOverhang);
-  list.Add(StringToggle(kPropEditCoping, kEditCopingStringId));
-  list.Add(Group(kPropTileGroup, QStringLiteral("Tile"), false));
-  Props().AddRecords(*this, list, kPropAddTile, kPropAddTile);
+  rows(kPropCopingDivider, kPropAddTile);
   tileMaterial_.GetProps(list);
-  Props().AddRecords(*this, list, kPropSingleTile, kPropTileSize);
-  list.Add(Group(kPropDepthGroup, QStringLiteral("Depth"), false));
-  list.Add(StringToggle(kPropEditDepths, kEditDepthsStringId));
-  list.Add(water::CommonCurveTypeRecord(kPropDepthCurveType, *depthProfile_));
-  list.Add(PropRecord::InitFloat(kPropDepth, static_cast<int>(ValueKind::Length),
-                                 depthProfile_->GetCommonPointParam(kParamDepth), 0, 4.0f, 600.0f,
-                                 QStringLiteral("Depth"), 4.0f, 240.0f, 1, 0));
+  rows(kPropSingleTile, kPropDepth);
   AddInformationRecords(list);
   list.Add(PropRecord(kPropCalculate, FormatNumberTag(kCalculateStringId), kUIButton, QString(),
                       QString()));
@@ -416,7 +433,6 @@ void Pool::SetProp(int propertyId, const QString& text, const BlobList* blocks) 
   if (edit == PointEdit::kUnchanged) return;
   if (edit == PointEdit::kNone) {
     if (!Props().Set(*this, propertyId, text)) return;
-    if (propertyId == kPropCopingType) copingType_ = ValidCopingType(copingType_);
     // The ripple strength is read when the water is next set up.
     if (propertyId == kPropRipples) return;
   }

@@ -46,9 +46,13 @@ const PropTable<PoolDecking>& PoolDecking::Props() {
        Row::Field(kPropAutoTrim, "AutoTrim", &PoolDecking::autoTrim_, 1.0)
            .Missing(PropMissing::kDefault)
            .Panel(PropPanel::Check("Auto trim to pools")),
+       // A kind the builder does not know would lay no coping profile.
        Laid::CopingType("Type", kCopingBullnose)
            .Missing(PropMissing::kZero)
-           .LoadedBy(LoadedCopingType),
+           .LoadedBy(LoadedCopingType)
+           .Changed([](PoolDecking& decking) {
+             decking.copingType_ = LoadedCopingType(decking.copingType_);
+           }),
        Slab::CopingLength(0, 9.0).Missing(PropMissing::kDefault),
        Laid::CopingHeight().Missing(PropMissing::kZero),
        Laid::CopingOverhang().Missing(PropMissing::kZero), Tile::AddTile(),
@@ -111,10 +115,6 @@ void PoolDecking::SetProp(int propertyId, const QString& text, const BlobList* b
     return;
   }
   switch (propertyId) {
-    case kPropCopingType:
-      // A kind the builder does not know would lay no coping profile.
-      copingType_ = water::ValidCopingType(water::ParsedInt(text));
-      break;
     case kPropAutoTrim: {
       const bool on = ParsedFlag(text);
       if (on != autoTrim_) {

@@ -12,9 +12,7 @@
 
 namespace {
 
-using paving::Checkbox;
 using paving::LengthRecord;
-using paving::ParsedFlag;
 
 constexpr int kWallNameId = 6520;  // "Pool Wall"
 
@@ -41,15 +39,29 @@ const PropTable<PoolWall>& PoolWall::Props() {
   using Laid = LaidSurface::Rows<PoolWall>;
   using Wall = LaidWall::Rows<PoolWall>;
   using Tile = LaidTile::Rows<PoolWall>;
+  // A closed path faces up, as it is read back from the design file:
+  // otherwise the wall would change sides when the design is reopened. The
+  // outline saves it.
+  static constexpr auto kSetClosed = [](PoolWall& wall, bool closed) {
+    Shape& outline = *wall.outline_;
+    outline.SetClosed(closed, false);
+    if (!outline.curves.empty() && outline.keepOrientation)
+      outline.curves[0]->SetOrientation(kFacingUp);
+  };
   static const PropTable<PoolWall> table(
       {Laid::Elevation().Missing(PropMissing::kZero),
        Wall::Width(9.0)
            .Limits(PropFinite(1.0f, 36.0f))
            .Panel(PropPanel::Number("Width", ValueKind::Length).Sliders(1.0f, 36.0f)),
+       PropRow<PoolWall>::Flag(
+           kPropClosed, nullptr, [](const PoolWall& wall) { return wall.IsClosed(); }, kSetClosed)
+           .Panel(PropPanel::Check("Closed").ObjectOnly()),
        Wall::SwitchSides().Missing(PropMissing::kZero),
+       // A kind the sweep does not know would build no coping profile.
        Laid::CopingType("Type", kCopingBullnose)
            .Missing(PropMissing::kZero)
-           .LoadedBy(LoadedCopingType),
+           .LoadedBy(LoadedCopingType)
+           .Changed([](PoolWall& wall) { wall.copingType_ = LoadedCopingType(wall.copingType_); }),
        Laid::CopingHeight().Missing(PropMissing::kZero),
        Laid::CopingOverhang().Missing(PropMissing::kZero), Tile::AddTile(),
        Tile::SingleTile().Missing(PropMissing::kDefault),
@@ -89,9 +101,7 @@ void PoolWall::GetProps(PropRecordList& list) {
   list.Add(WallGroup(kPropWallMaterialGroup, QStringLiteral("Wall Material"), true));
   wallMaterial_.GetProps(list);
   list.Add(WallGroup(kPropOptionsGroup, QStringLiteral("Options"), true));
-  Props().AddRecords(*this, list, kPropElevation, kPropWidth);
-  list.Add(Checkbox(kPropClosed, IsClosed(), QStringLiteral("Closed")));
-  Props().AddRecords(*this, list, kPropSwitchSides, kPropSwitchSides);
+  Props().AddRecords(*this, list, kPropElevation, kPropSwitchSides);
   list.Add(water::EditPointsRecord(kPropEditPoints));
   list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
   list.Add(water::CommonCurveTypeRecord(kPropCurveType, *outline_));
@@ -110,24 +120,9 @@ void PoolWall::SetProp(int propertyId, const QString& text, const BlobList* bloc
     if (!IsUpdating()) Rebuild();
     return;
   }
-  switch (propertyId) {
-    case kPropClosed:
-      outline_->SetClosed(ParsedFlag(text), false);
-      // A closed path faces up, as it is read back from the design file:
-      // otherwise the wall would change sides when the design is reopened.
-      if (!outline_->curves.empty() && outline_->keepOrientation)
-        outline_->curves[0]->SetOrientation(kFacingUp);
-      break;
-    case kPropCopingType:
-      // A kind the sweep does not know would build no coping profile.
-      copingType_ = water::ValidCopingType(water::ParsedInt(text));
-      break;
-    default:
-      if (!Props().Set(*this, propertyId, text) &&
-          SetPointText(*outline_, kPointTexts, propertyId, text, blocks) != PointEdit::kChanged)
-        return;
-      break;
-  }
+  if (!Props().Set(*this, propertyId, text) &&
+      SetPointText(*outline_, kPointTexts, propertyId, text, blocks) != PointEdit::kChanged)
+    return;
   Rebuild();
 }
 
@@ -136,8 +131,5 @@ void PoolWall::GetProp(int propertyId, QString& out, BlobList* blocks) const {
       wallMaterial_.GetProp(propertyId, out, blocks) ||
       tileMaterial_.GetProp(propertyId, out, blocks) || Props().Get(*this, propertyId, out))
     return;
-  if (propertyId == kPropClosed)
-    out = PropIntText(IsClosed() ? 1 : 0);
-  else
-    GetPointText(*outline_, kPointTexts, propertyId, out, blocks);
+  GetPointText(*outline_, kPointTexts, propertyId, out, blocks);
 }

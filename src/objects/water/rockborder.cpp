@@ -214,10 +214,19 @@ void RockBorder::AddToMaterialsList() {
 
 const PropTable<RockBorder>& RockBorder::Props() {
   using Row = PropRow<RockBorder>;
-  // Size and smoothness lay the rocks again.
+  // The path's closing, size and smoothness lay the rocks again.
   static constexpr auto kLayAgain = [](RockBorder& border) { border.Rebuild(); };
   static const PropTable<RockBorder> table(
-      {Row::Field(kPropSmooth, "Smooth", &RockBorder::smooth_, 1.0)
+      {// The path saves it.
+       Row::Flag(
+           kPropClosed, nullptr, [](const RockBorder& border) { return border.IsClosed(); },
+           [](RockBorder& border, bool closed) {
+             border.path_->SetClosed(closed, false);
+             border.FaceUpWhenClosed();
+           })
+           .Panel(PropPanel::Check(kClosedId))
+           .Changed(kLayAgain),
+       Row::Field(kPropSmooth, "Smooth", &RockBorder::smooth_, 1.0)
            .Panel(PropPanel::Check(kSmoothLabelId))
            .Missing(PropMissing::kZero)
            .Changed(kLayAgain),
@@ -242,7 +251,6 @@ PropRecordList& RockBorder::ClassPropList() {
                        QString::fromLatin1(kTextureFolders), Text(kMaterialId), Text(kRockeryId),
                        list, kClassId, 0);
   list.Add(paving::Group(kPropOptionsGroup, Text(kOptionsId), true, ClassName()));
-  list.Add(paving::Checkbox(kPropClosed, false, Text(kClosedId)));
   Props().AddDefaultRecords(list);
   AddClassPathRecords(list, kPathKeys, 1);
   return list;
@@ -255,7 +263,6 @@ void RockBorder::GetProps(PropRecordList& list) {
   list.Add(paving::Group(kPropMaterialGroup, Text(kMaterialId), true, ClassName()));
   material_.GetProps(list);
   list.Add(paving::Group(kPropOptionsGroup, Text(kOptionsId), true, ClassName()));
-  list.Add(ClosedRecord());
   Props().AddRecords(*this, list);
   AddPathRecords(list);
   AddLengthInfo(list, kPropInfoGroup, Text(kInfoId), ClassName(), kPropLength,
@@ -265,12 +272,6 @@ void RockBorder::GetProps(PropRecordList& list) {
 void RockBorder::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
   // The material is bound when the rocks are drawn: nothing to lay again.
   if (material_.SetProp(propertyId, text, blocks)) return;
-  if (propertyId == kPropClosed) {
-    path_->SetClosed(paving::ParsedFlag(text), false);
-    FaceUpWhenClosed();
-    Rebuild();
-    return;
-  }
   // A size that is not above 0 would lay no rocks: it is refused.
   if (propertyId == kPropSize && !(paving::ParsedFloat(text, size_) > 0.0f)) return;
   // The curve type rebuilds there; other ids are not ours.

@@ -18,6 +18,7 @@
 #include "geometry/pickcontext.h"
 #include "geometry/plane.h"
 #include "geometry/queries.h"
+#include "objects/water/waterprops.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/strings.h"
@@ -371,9 +372,7 @@ void SprinklerHead::GetProps(PropRecordList& list) {
   // Of the accessory only the "Options" group stays: the model cannot be
   // changed.
   Accessory::GetProps(list);
-  DropPropRecords(
-      list, {kPropAdvancedGroup, kPropModel, kPropAlign, kPropElevation, kPropWidth, kPropHeight,
-             kPropDepth, kPropAngleX, kPropAngleY, kPropAngleZ, kPropAspect, kPropEnableBump});
+  water::DropAccessoryShapeRecords(list, 0);
   Props().AddRecords(*this, list);
 }
 
@@ -381,9 +380,7 @@ PropRecordList& SprinklerHead::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropHeadTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
-    const PropRecordList& accessory = Accessory::ClassPropList();
-    for (int i = 1; i < accessory.Count(); ++i) list.Add(accessory.At(i));
-    DropPropRecords(list, {kPropModel, kPropAlign, kPropElevation});
+    water::AddAccessoryDefaultRecords(list);
     Props().AddDefaultRecords(list);
   }
   return list;

@@ -41,17 +41,18 @@ QString Title(int formatId) {
   return platform::FormatWithArg(platform::LoadString(formatId), LineName());
 }
 
-PropRecord OptionsRecord(const QString& className) {
+// Records of the object's panel and of the defaults alike.
+PropRecord OptionsRecord(const SprinklerLine*) {
   return PropRecord(SprinklerLine::kPropOptionsGroup, platform::LoadString(kOptionsId), kUIGroup,
-                    QStringLiteral("1"), className);
+                    QStringLiteral("1"), ClassNameOf(kClassSprinklerLine));
 }
 
-PropRecord EditPointsRecord() {
+PropRecord EditPointsRecord(const SprinklerLine*) {
   return PropRecord(SprinklerLine::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
                     QString(), QString());
 }
 
-PropRecord ShapeOptionsRecord() {
+PropRecord ShapeOptionsRecord(const SprinklerLine*) {
   return PropRecord::InitText(SprinklerLine::kPropShapeOptions, kUIShapeOptions, QString());
 }
 
@@ -185,9 +186,22 @@ const PropTable<SprinklerLine>& SprinklerLine::Props() {
   // The tool's pipe: blue (kPipeColour), 2 wide, mitred; files from before
   // the style was kept have only its colour.
   static const PropTable<SprinklerLine> table(
-      {Row::Field(kPropLineStyle, "LineStyle", &SprinklerLine::lineStyle_, "1,2.0000,1,4278803638")
+      {Row::Record(kPropOptionsGroup, OptionsRecord),
+       Row::Record(kPropLength, [](const SprinklerLine* line) {
+         if (!line) return PropRecord();
+         return PropRecord(kPropLength, FormatValue(ValueKind::Length, line->length_, 0), kUIStatic,
+                           platform::LoadString(kLengthId), QString());
+       }),
+       Row::Field(kPropLineStyle, "LineStyle", &SprinklerLine::lineStyle_, "1,2.0000,1,4278803638")
            .Panel(PropPanel::LineStyle("0"))
-           .Since(kVersion)},
+           .Since(kVersion),
+       Row::Record(kPropEditPoints, EditPointsRecord),
+       Row::Record(kPropShapeOptions, ShapeOptionsRecord),
+       // Set and read by hand with its undo block; the points' kind.
+       Row::Record(kPropCurveType, [](const SprinklerLine* line) {
+         return line ? CurveTypeRecord(line->shape_->GetCommonPointKind(), QStringLiteral("1"))
+                     : CurveTypeRecord(0, QString());
+       })},
       {.versionKey = "Version", .version = kVersion});
   return table;
 }
@@ -216,24 +230,14 @@ void SprinklerLine::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, Title(kEditFormatId), kUITitle, QString(), QString()));
   }
-  list.Add(OptionsRecord(GetClassName()));
-  list.Add(PropRecord(kPropLength, FormatValue(ValueKind::Length, length_, 0), kUIStatic,
-                      platform::LoadString(kLengthId), QString()));
   Props().AddRecords(*this, list);
-  list.Add(EditPointsRecord());
-  list.Add(ShapeOptionsRecord());
-  list.Add(CurveTypeRecord(shape_->GetCommonPointKind(), QStringLiteral("1")));
 }
 
 PropRecordList& SprinklerLine::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, Title(kAddFormatId), kUITitle, QString(), QString()));
-    list.Add(OptionsRecord(ClassNameOf(kClassSprinklerLine)));
     Props().AddDefaultRecords(list);
-    list.Add(EditPointsRecord());
-    list.Add(ShapeOptionsRecord());
-    list.Add(CurveTypeRecord(0, QString()));
   }
   return list;
 }

@@ -51,13 +51,9 @@ float ClampedWaterLevel(float level) { return std::clamp(level, 0.0f, 100.0f); }
 // ---- Construction.
 
 Stream::Stream(int id, uint32_t serial)
-    : WaterBed(id, serial, kUpdatePriority, kDefaultRockSize) {
+    : WaterBed(id, serial, kUpdatePriority, kDefaultRockSize, kClassId, Text(kMaterialLabelId),
+               kFillName) {
   (void)WaterTransparency();
-  GetMaterial().Init(Region::kPropMaterial, QString::fromLatin1(kFillTexture),
-                     QString::fromLatin1(kFillFolders), Text(kMaterialLabelId),
-                     QString::fromLatin1(kFillName), kClassId, kFillMaterialFlags);
-  SetFlags(kObjectFlags, true);
-  rocks_.Init(kClassId);
 }
 
 Stream::~Stream() = default;
@@ -187,25 +183,10 @@ const PropTable<Stream>& Stream::Props() {
 }
 
 void Stream::GetProps(PropRecordList& list) {
-  if (list.IsEmpty()) {
-    list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
-  }
-  Region::GetProps(list);
-  // Of the region's records only the ground material stays; the stream
-  // lays out its own options, border and information.
-  std::vector<PropRecord> kept;
-  for (const PropRecord& record : list.Records()) {
-    if (record.id >= Region::kPropOptionsGroup && record.id <= Region::kPropPerimeter) continue;
-    kept.push_back(record);
-  }
-  list.Clear();
-  for (const PropRecord& record : kept) list.Add(record);
+  AddRegionHead(list, TitleText(kEditFormatId));
   list.Add(waterbed::Group(Region::kPropOptionsGroup, kOptionsId, true, ClassNameOf(kClassId)));
   Props().AddRecords(*this, list);
-  waterbed::AddOutlineRecords<Stream>(list, GetShape()->GetCommonPointKind());
-  rocks_.AddProps(list, QString(), kEditBorderId);
-  waterbed::AddInformationRecords<Stream>(list, QString(), OutlineArea(),
-                                          GetShape()->outline.length);
+  AddBedTail(list, QString(), kEditBorderId);
 }
 
 void Stream::GetProp(int propertyId, QString& out, BlobList* blocks) const {
@@ -240,9 +221,7 @@ PropRecordList& Stream::ClassPropList() {
       if (record.id >= Region::kPropMaterial && record.id <= Region::kPropBorderWidth) continue;
       list.Add(record);
     }
-    AddViewTexturePropRecord(Region::kPropMaterial, QString::fromLatin1(kFillTexture),
-                             QString::fromLatin1(kFillFolders), Text(kMaterialLabelId),
-                             QString::fromLatin1(kFillName), list, kClassId, kFillMaterialFlags);
+    AddFillDefault(list, kClassId, kFillName);
     list.Add(waterbed::Group(Region::kPropOptionsGroup, kOptionsId, true, QString()));
     Props().AddDefaultRecords(list);
     waterbed::AddOutlineRecords<Stream>(list, kPointSpline);

@@ -229,11 +229,6 @@ int Waterfall::EndUpdate() {
   return count;
 }
 
-void Waterfall::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  // The waterfall has no values of its own to set.
-  Accessory::SetProp(propertyId, text, blocks);
-}
-
 void Waterfall::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kTitleId, Title(kEditFormatId), kUITitle, QString(), QString()));

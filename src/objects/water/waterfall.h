@@ -56,7 +56,6 @@ class Waterfall : public Accessory {
   // Back to editing: the accessory's, then the sheets go.
   void OnLivewalkEnd() override;
   int EndUpdate() override;
-  void SetProp(int propertyId, const QString& text, const BlobList* blocks = nullptr) override;
   void GetProps(PropRecordList& list) override;
   void AddToMaterialsList() override;
   PanelRequest GetPanelRequest(const std::vector<Object*>& selection) const override;

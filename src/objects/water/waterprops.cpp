@@ -1,7 +1,9 @@
 #include "objects/water/waterprops.h"
 
 #include "core/objectmaterial.h"
+#include "core/proptable.h"
 #include "geometry/shape.h"
+#include "objects/general/accessory.h"
 #include "objects/paving/pavingprops.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -105,6 +107,23 @@ void AddTileRecords(PropRecordList& list, const TileIds& ids, const QString& kin
   AddTileGroup(list, ids, kind, addTile);
   material.GetProps(list);
   AddTileOptions(list, ids, singleTile, tileSize);
+}
+
+void DropAccessoryShapeRecords(PropRecordList& list, int from) {
+  using A = Accessory;
+  DropPropRecords(list,
+                  {A::kPropAdvancedGroup, A::kPropModel, A::kPropAlign, A::kPropElevation,
+                   A::kPropWidth, A::kPropHeight, A::kPropDepth, A::kPropAngleX, A::kPropAngleY,
+                   A::kPropAngleZ, A::kPropAspect, A::kPropEnableBump},
+                  from);
+}
+
+void AddAccessoryDefaultRecords(PropRecordList& list) {
+  const PropRecordList& accessory = Accessory::ClassPropList();
+  const int from = list.Count();
+  for (int i = 1; i < accessory.Count(); ++i) list.Add(accessory.At(i));
+  DropPropRecords(list, {Accessory::kPropModel, Accessory::kPropAlign, Accessory::kPropElevation},
+                  from);
 }
 
 int32_t ParsedInt(const QString& text) {

@@ -64,6 +64,14 @@ void AddDefaultTileRecords(PropRecordList& list, const TileIds& ids, const QStri
 void AddTileRecords(PropRecordList& list, const TileIds& ids, const QString& kind, bool addTile,
                     const ObjectMaterial& material, bool singleTile, float tileSize);
 
+// The accessory's records a water feature with a model of its own keeps:
+// its options, without the model, the model's placement and its sizes (of
+// the list from position `from` on).
+void DropAccessoryShapeRecords(PropRecordList& list, int from);
+// The accessory's default records but its title, model, alignment and
+// elevation.
+void AddAccessoryDefaultRecords(PropRecordList& list);
+
 // The integer an edit's text holds (as 32 bits); a flag is on above 0.
 int32_t ParsedInt(const QString& text);
 bool ParsedBool(const QString& text);
