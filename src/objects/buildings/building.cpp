@@ -153,6 +153,8 @@ Model* Building::GetModel() const { return LiveMaker() ? model_ : nullptr; }
 FillMesh* Building::GetDraper() const { return LiveMaker() ? footprintFill_ : nullptr; }
 
 void Building::Rebuild() {
+  // An opened design's house is built once, on the ground read after it.
+  if (LeaveBuildToOpen()) return;
   outline_->SetPointKind(kPointLine, true);
   outline_->UpdateOutline(kSurfacePaving, 0.0f, kFarValue, false, kFarValue);
   float lowest = kFarValue;
@@ -206,7 +208,7 @@ void Building::RefreshWallObjects() {
 
 void Building::Update() {
   if (GetAppServices()->IsWalkthroughRunning()) return;
-  if (HasFlags(kObjectRaisedChanged)) Rebuild();
+  if (BuildLeftToOpen() || HasFlags(kObjectRaisedChanged)) Rebuild();
 }
 
 void Building::BeginUpdate(int mode) {

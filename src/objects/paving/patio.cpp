@@ -103,6 +103,9 @@ float Patio::GetPerimeter() const { return outline_->outline.planLength; }
 // ---- Rebuild.
 
 void Patio::Rebuild() {
+  // An opened design's patio is built once, on the ground and the decks
+  // read after it.
+  if (LeaveBuildToOpen()) return;
   solids_.clear();
   // The outline on the ground: the slab stands on its lowest point (an
   // empty outline on level 0).
@@ -252,7 +255,7 @@ void Patio::RegatherAccents() {
 
 void Patio::Update() {
   if (Scene* scene = GetScene(); scene && scene->IsWalkthroughRunning()) return;
-  if (HasFlags(kObjectTerrainChanged)) Rebuild();
+  if (BuildLeftToOpen() || HasFlags(kObjectTerrainChanged)) Rebuild();
 }
 
 void Patio::SetMatrix(const Matrix4& matrix) {
