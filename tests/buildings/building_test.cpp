@@ -184,15 +184,10 @@ TEST_F(BuildingTest, AHouseReadForAnOpenStandsOnTheGroundOfTheUpdate) {
   DynMemStream memory;
   SaveAlone(source, memory);
   for (const GroundReadCase& c : kGroundReadCases) {
-    ground.height = 10.0f;
     SceneObjectList loaded;
-    auto* house = static_cast<Building*>(ReadAlone(memory, loaded, c.opening));
+    auto* house = ReadOverMovingGround<Building>(c, memory, loaded, ground, 10.0f, 30.0f,
+                                                 [](Building& edited) { edited.Rebuild(); });
     ASSERT_NE(house, nullptr) << c.name;
-    EXPECT_EQ(house->BuildLeftToOpen(), c.opening) << c.name;
-    if (c.editBeforeThePass) house->Rebuild();
-    ground.height = 30.0f;
-    loaded.UpdateAll();
-    EXPECT_FALSE(house->BuildLeftToOpen()) << c.name;
     const float base = (c.builtOnTheMovedGround ? 30.0f : 10.0f) + elevation;
     EXPECT_FLOAT_EQ(house->GetBaseHeight(), base) << c.name;
     EXPECT_FLOAT_EQ(house->GetBounds().min.y, source->GetBounds().min.y - 10.0f - elevation + base)

@@ -863,14 +863,14 @@ TEST_F(SceneObjectListTest, ABuildLeftToTheOpenIsMadeOnce) {
                         {"opened design, edited before the pass", true, true, false, 0},
                         {"opened design, out of the scene during the pass", true, false, true, 0},
                         {"any other read", false, false, false, 1}};
+  auto* source = static_cast<OpenBuiltObj*>(table.CreateControl(kClassPatio));
+  DynMemStream memory;
+  SaveAlone(source, memory);
+  table.DestroyControl(source);
   for (const Case& c : cases) {
-    Reader reader(QStringList{QStringLiteral("[SceneObjects]=0")} +
-                  Block(QStringLiteral("Patio"), 1, 1, 7) +
-                  QStringList{"[Class]=END_OBJECTS", "FilterCount=0"});
     SceneObjectList loaded;
-    ASSERT_TRUE(loaded.Load(reader.stream(), c.opening)) << c.name;
-    ASSERT_EQ(loaded.Count(), 1) << c.name;
-    auto* object = static_cast<OpenBuiltObj*>(loaded.UpdateOrder()[0]);
+    auto* object = static_cast<OpenBuiltObj*>(ReadAlone(memory, loaded, c.opening));
+    ASSERT_NE(object, nullptr) << c.name;
     EXPECT_EQ(object->builds, c.buildsWhenRead) << c.name;
     EXPECT_EQ(object->BuildLeftToOpen(), c.opening) << c.name;
     if (c.editBefore) {

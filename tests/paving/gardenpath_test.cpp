@@ -134,15 +134,11 @@ TEST_F(PathTest, APathReadForAnOpenLiesOnTheGroundOfTheUpdate) {
   DynMemStream memory;
   SaveAlone(source.get(), memory);
   for (const GroundReadCase& c : kGroundReadCases) {
-    ground.height = 10.0f;
     SceneObjectList loaded;
-    auto* path = static_cast<Path*>(ReadAlone(memory, loaded, c.opening));
+    auto* path = ReadOverMovingGround<Path>(
+        c, memory, loaded, ground, 10.0f, 30.0f,
+        [](Path& edited) { edited.Rebuild(Region::kRebuildEdit); });
     ASSERT_NE(path, nullptr) << c.name;
-    EXPECT_EQ(path->BuildLeftToOpen(), c.opening) << c.name;
-    if (c.editBeforeThePass) path->Rebuild(Region::kRebuildEdit);
-    ground.height = 30.0f;
-    loaded.UpdateAll();
-    EXPECT_FALSE(path->BuildLeftToOpen()) << c.name;
     const std::vector<Point3>& outline = path->GetShape()->outline.points;
     EXPECT_EQ(outline.size(), source->GetShape()->outline.points.size()) << c.name;
     for (const Point3& p : outline) {

@@ -259,15 +259,10 @@ TEST_F(PatioTest, APatioReadForAnOpenStandsOnTheGroundOfTheUpdate) {
   DynMemStream memory;
   SaveAlone(source.get(), memory);
   for (const GroundReadCase& c : kGroundReadCases) {
-    ground.height = 10.0f;
     SceneObjectList loaded;
-    auto* patio = static_cast<Patio*>(ReadAlone(memory, loaded, c.opening));
+    auto* patio = ReadOverMovingGround<Patio>(c, memory, loaded, ground, 10.0f, 30.0f,
+                                              [](Patio& edited) { edited.Rebuild(); });
     ASSERT_NE(patio, nullptr) << c.name;
-    EXPECT_EQ(patio->BuildLeftToOpen(), c.opening) << c.name;
-    if (c.editBeforeThePass) patio->Rebuild();
-    ground.height = 30.0f;
-    loaded.UpdateAll();
-    EXPECT_FALSE(patio->BuildLeftToOpen()) << c.name;
     const float top = c.builtOnTheMovedGround ? 40.0f : 20.0f;
     EXPECT_FLOAT_EQ(patio->GetTop(), top) << c.name;
     for (const Point3& p : patio->GetShape()->outline.points) EXPECT_FLOAT_EQ(p.y, top) << c.name;

@@ -3,6 +3,8 @@
 // as an opened design's objects are read (their builds left to the open's
 // update pass) or as any other read reads them (built as they are read).
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 
 #include "core/controltable.h"
@@ -92,3 +94,21 @@ inline constexpr GroundReadCase kGroundReadCases[] = {
     {"opened design", true, false, true},
     {"opened design, edited before the pass", true, true, false},
     {"any other read", false, false, false}};
+
+// The read of the case with the ground at `from`, the edit where the case
+// makes one, then the ground moved to `to` and the update pass: the object
+// as the pass left it (the mark of a build left to the open checked before
+// and after), or null when the read failed.
+template <class T, class Edit>
+T* ReadOverMovingGround(const GroundReadCase& c, DynMemStream& memory, SceneObjectList& loaded,
+                        LevelGround& ground, float from, float to, Edit edit) {
+  ground.height = from;
+  auto* object = static_cast<T*>(ReadAlone(memory, loaded, c.opening));
+  if (!object) return nullptr;
+  EXPECT_EQ(object->BuildLeftToOpen(), c.opening) << c.name;
+  if (c.editBeforeThePass) edit(*object);
+  ground.height = to;
+  loaded.UpdateAll();
+  EXPECT_FALSE(object->BuildLeftToOpen()) << c.name;
+  return object;
+}
