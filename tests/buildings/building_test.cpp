@@ -183,6 +183,16 @@ TEST_F(BuildingTest, AHouseReadForAnOpenStandsOnTheGroundOfTheUpdate) {
   const float elevation = source->GetBaseHeight() - 10.0f;
   DynMemStream memory;
   SaveAlone(source, memory);
+  {
+    // Only the shell waits: what is read after the house (its windows)
+    // finds the base height on the ground as it was read.
+    SceneObjectList loaded;
+    auto* house = static_cast<Building*>(ReadAlone(memory, loaded, true));
+    ASSERT_NE(house, nullptr);
+    EXPECT_TRUE(house->BuildLeftToOpen());
+    EXPECT_FLOAT_EQ(house->GetBaseHeight(), source->GetBaseHeight());
+    loaded.DeleteAll();
+  }
   for (const GroundReadCase& c : kGroundReadCases) {
     SceneObjectList loaded;
     auto* house = ReadOverMovingGround<Building>(c, memory, loaded, ground, 10.0f, 30.0f,

@@ -258,6 +258,16 @@ TEST_F(PatioTest, APatioReadForAnOpenStandsOnTheGroundOfTheUpdate) {
   ASSERT_FLOAT_EQ(source->GetTop(), 20.0f);
   DynMemStream memory;
   SaveAlone(source.get(), memory);
+  {
+    // Only the body waits: what is read after the patio (its stairs) finds
+    // the top on the ground as it was read.
+    SceneObjectList loaded;
+    auto* patio = static_cast<Patio*>(ReadAlone(memory, loaded, true));
+    ASSERT_NE(patio, nullptr);
+    EXPECT_TRUE(patio->BuildLeftToOpen());
+    EXPECT_FLOAT_EQ(patio->GetTop(), 20.0f);
+    loaded.DeleteAll();
+  }
   for (const GroundReadCase& c : kGroundReadCases) {
     SceneObjectList loaded;
     auto* patio = ReadOverMovingGround<Patio>(c, memory, loaded, ground, 10.0f, 30.0f,

@@ -153,8 +153,6 @@ Model* Building::GetModel() const { return LiveMaker() ? model_ : nullptr; }
 FillMesh* Building::GetDraper() const { return LiveMaker() ? footprintFill_ : nullptr; }
 
 void Building::Rebuild() {
-  // An opened design's house is built once, on the ground read after it.
-  if (LeaveBuildToOpen()) return;
   outline_->SetPointKind(kPointLine, true);
   outline_->UpdateOutline(kSurfacePaving, 0.0f, kFarValue, false, kFarValue);
   float lowest = kFarValue;
@@ -168,6 +166,9 @@ void Building::Rebuild() {
     outline_->UpdateOutline(0, baseHeight_, kFarValue, false, kFarValue);
     return;
   }
+  // An opened design's house builds its shell once, on the ground read
+  // after it; what is read meanwhile (its windows) finds the base height.
+  if (LeaveBuildToOpen()) return;
 
   if (SyncBodyMaker()) bodyMaker_->BuildShell(*this, *model_);
 

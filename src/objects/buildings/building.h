@@ -201,8 +201,8 @@ class Building : public Object, public WallHost {
   void InitFromPoints(const std::vector<Point3>& points, const PropRecordList& defaults);
   // Evaluates the outline, the base height, the model, the wall objects'
   // places and the footprint fill; inside an update of a mode other than 1
-  // only the outline follows. A house read for an opened design leaves it to
-  // the open's update pass.
+  // only the outline follows. A house read for an opened design leaves the
+  // model, the wall objects and the fill to the open's update pass.
   void Rebuild();
   // Every wall object takes its own matrix again, so that it re-finds its
   // wall.

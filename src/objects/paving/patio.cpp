@@ -103,9 +103,6 @@ float Patio::GetPerimeter() const { return outline_->outline.planLength; }
 // ---- Rebuild.
 
 void Patio::Rebuild() {
-  // An opened design's patio is built once, on the ground and the decks
-  // read after it.
-  if (LeaveBuildToOpen()) return;
   solids_.clear();
   // The outline on the ground: the slab stands on its lowest point (an
   // empty outline on level 0).
@@ -115,6 +112,9 @@ void Patio::Rebuild() {
     UpdateIndex();
     return;
   }
+  // An opened design's patio builds its body once, on the ground and the
+  // decks read after it; what is read meanwhile (its stairs) finds the top.
+  if (LeaveBuildToOpen()) return;
   lastBuild_ = MakeBuild();
   borderLines_.clear();
   const bool built = body_.Sync(GetModelName(), true);

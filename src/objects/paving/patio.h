@@ -189,7 +189,8 @@ class Patio : public LaidSurface, public LaidSlab {
 
   // Sets the outline on the ground (the surface heights of kind 1), takes
   // the top height, and (outside an update) builds the body and the fill.
-  // A patio read for an opened design leaves it to the open's update pass.
+  // A patio read for an opened design leaves the body to the open's update
+  // pass.
   void Rebuild();
   // The flattened, oriented curves and flags the body is built from.
   PatioBuild MakeBuild() const;
