@@ -5,6 +5,7 @@
 #include "core/object.h"
 
 #include "core/persist.h"
+#include "core/sceneobjectlist.h"
 #include "util/appservices.h"
 #include "util/edition.h"
 
@@ -95,6 +96,11 @@ void Object::ClearTransientFlags() { flags_ &= ~kObjectTransientMarks; }
 void Object::CollectAllResources(LWScene&) {}
 
 void Object::PostLoad() {}
+
+bool Object::LeaveBuildToOpen() {
+  buildLeftToOpen_ = IsReadingOpenedObject(*this);
+  return buildLeftToOpen_;
+}
 
 // ---- Drawing.
 

@@ -497,6 +497,14 @@ class Object : public Control {
   float GetOwnPlanShadowOffset() const { return planShadowOffset_; }
   void SetOwnPlanShadowOffset(float value) { planShadowOffset_ = value; }
   int GetUpdateCount() const { return updateCount_; }
+  // A build left to the open: while the object's own block of an opened
+  // design is read (IsReadingOpenedObject), a type whose build is costly
+  // or stands on other objects marks the build as waiting and returns true,
+  // and its update builds it once in the open's update pass, with the
+  // ground and everything under it in place. Anywhere else the mark is
+  // cleared (the build runs now, as after an edit) and the answer is false.
+  bool LeaveBuildToOpen();
+  bool BuildLeftToOpen() const { return buildLeftToOpen_; }
   const ControlRef& GetLink() const { return link_; }
   // The object's place among objects of equal keys in the scene object
   // list (0: none yet). It stays while the object is out of the list, so
@@ -547,5 +555,6 @@ class Object : public Control {
   int32_t layer_ = 0;
   int64_t listOrdinal_ = 0;
   uint32_t selectionOrder_ = 0;
+  bool buildLeftToOpen_ = false;
   GridFiling filing_;
 };

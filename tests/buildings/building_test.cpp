@@ -17,6 +17,7 @@
 #include "geometry/polyline.h"
 #include "objects/buildings/buildingbody.h"
 #include "objects/general/window.h"
+#include "support/savedalone.h"
 #include "support/savedlines.h"
 #include "support/scenecmdfixture.h"
 #include "support/scopededition.h"
@@ -172,6 +173,38 @@ TEST_F(BuildingTest, ReadsWhatItWroteAndKeepsTheRoofTypes) {
   const int32_t gableId = again->GetShape()->curves[0]->points[1].id;
   EXPECT_TRUE(again->IsPointParamPositive(gableId));
   EXPECT_FALSE(again->IsPointParamPositive(again->GetShape()->curves[0]->points[0].id));
+}
+
+// A house read for an opened design stands on the ground as the open's
+// update pass finds it (see kGroundReadCases).
+TEST_F(BuildingTest, AHouseReadForAnOpenStandsOnTheGroundOfTheUpdate) {
+  LevelGround ground(10.0f);
+  Building* source = MakeHouse(kRectangle, false);
+  const float elevation = source->GetBaseHeight() - 10.0f;
+  DynMemStream memory;
+  SaveAlone(source, memory);
+  {
+    // Only the shell waits: what is read after the house (its windows)
+    // finds the base height on the ground as it was read.
+    SceneObjectList loaded;
+    auto* house = static_cast<Building*>(ReadAlone(memory, loaded, true));
+    ASSERT_NE(house, nullptr);
+    EXPECT_TRUE(house->BuildLeftToOpen());
+    EXPECT_FLOAT_EQ(house->GetBaseHeight(), source->GetBaseHeight());
+    loaded.DeleteAll();
+  }
+  for (const GroundReadCase& c : kGroundReadCases) {
+    SceneObjectList loaded;
+    auto* house = ReadOverMovingGround<Building>(c, memory, loaded, ground, 10.0f, 30.0f,
+                                                 [](Building& edited) { edited.Rebuild(); });
+    ASSERT_NE(house, nullptr) << c.name;
+    const float base = (c.builtOnTheMovedGround ? 30.0f : 10.0f) + elevation;
+    EXPECT_FLOAT_EQ(house->GetBaseHeight(), base) << c.name;
+    EXPECT_FLOAT_EQ(house->GetBounds().min.y, source->GetBounds().min.y - 10.0f - elevation + base)
+        << c.name;
+    loaded.DeleteAll();
+  }
+  table.DestroyControl(source);
 }
 
 TEST_F(BuildingTest, OlderDesignsLoadByTheirVersion) {

@@ -99,6 +99,26 @@ class TestObj : public Object {
 };
 
 using Box = TestObj<kClassBoxObj>;
+
+// An object whose build stands on others read after it: it leaves the
+// build to the open's update pass as the paving does, and counts its
+// builds.
+class OpenBuiltObj : public TestObj<kClassPatio> {
+ public:
+  using TestObj::TestObj;
+  void Load(PersistStream& stream) override {
+    TestObj::Load(stream);
+    Rebuild();
+  }
+  void Rebuild() {
+    if (!LeaveBuildToOpen()) ++builds;
+  }
+  void Update() override {
+    TestObj::Update();
+    if (BuildLeftToOpen()) Rebuild();
+  }
+  int builds = 0;
+};
 using TestPlant = TestObj<kClassPlant>;
 using TestPathGrader = TestObj<kClassPathGrader>;
 using TestLegacyPathGrader = TestObj<kClassLegacyPathGrader>;
@@ -204,7 +224,7 @@ class SceneObjectListTest : public testing::Test {
   SceneObjectListTest() : table(registry) {
     for (ControlCreator* creator : std::initializer_list<ControlCreator*>{
              &boxCreator, &plantCreator, &pathCreator, &legacyCreator, &terrainCreator,
-             &compassCreator, &deckCreator, &sceneCreator}) {
+             &compassCreator, &deckCreator, &sceneCreator, &openBuiltCreator}) {
       registry.Register(creator);
     }
     previousTable_ = ControlTable::SetCurrent(&table);
@@ -250,6 +270,7 @@ class SceneObjectListTest : public testing::Test {
   ClassCreator<TestLegacyPathGrader> legacyCreator;
   ClassCreator<TestTerrain> terrainCreator;
   ClassCreator<TestCompass> compassCreator;
+  ClassCreator<OpenBuiltObj> openBuiltCreator;
   Unbuilt<kClassDeck> deckCreator;
   Unbuilt<kClassScene> sceneCreator;
   ControlTable table;
@@ -823,6 +844,53 @@ TEST_F(SceneObjectListTest, OnlyTheObjectWhoseBlockAnOpenReadsIsReadAsOpened) {
     loaded.DeleteAll();
   }
   Box::part = nullptr;
+}
+
+// An object that leaves its build to the open is built once: by the open's
+// update pass, or by an edit before it (the pass then leaves it). One taken
+// out of the scene before the pass is not built while it is out, and is
+// built by the first pass after it is put back (as an undone removal does).
+// Any other read builds it as it is read.
+TEST_F(SceneObjectListTest, ABuildLeftToTheOpenIsMadeOnce) {
+  struct Case {
+    const char* name;
+    bool opening;
+    bool editBefore;
+    bool outDuringThePass;
+    int buildsWhenRead;
+  };
+  const Case cases[] = {{"opened design", true, false, false, 0},
+                        {"opened design, edited before the pass", true, true, false, 0},
+                        {"opened design, out of the scene during the pass", true, false, true, 0},
+                        {"any other read", false, false, false, 1}};
+  auto* source = static_cast<OpenBuiltObj*>(table.CreateControl(kClassPatio));
+  DynMemStream memory;
+  SaveAlone(source, memory);
+  table.DestroyControl(source);
+  for (const Case& c : cases) {
+    SceneObjectList loaded;
+    auto* object = static_cast<OpenBuiltObj*>(ReadAlone(memory, loaded, c.opening));
+    ASSERT_NE(object, nullptr) << c.name;
+    EXPECT_EQ(object->builds, c.buildsWhenRead) << c.name;
+    EXPECT_EQ(object->BuildLeftToOpen(), c.opening) << c.name;
+    if (c.editBefore) {
+      object->Rebuild();
+      EXPECT_EQ(object->builds, 1) << c.name;
+      EXPECT_FALSE(object->BuildLeftToOpen()) << c.name;
+    }
+    if (c.outDuringThePass) {
+      loaded.Remove(object);
+      loaded.UpdateAll();
+      EXPECT_EQ(object->builds, 0) << c.name;
+      EXPECT_TRUE(object->BuildLeftToOpen()) << c.name;
+      loaded.Insert(object);
+    }
+    loaded.UpdateAll();
+    loaded.UpdateAll();
+    EXPECT_EQ(object->builds, 1) << c.name;
+    EXPECT_FALSE(object->BuildLeftToOpen()) << c.name;
+    loaded.DeleteAll();
+  }
 }
 
 TEST_F(SceneObjectListTest, CloneMakesANewControlAndKeepsOnlyCopiedLinks) {

@@ -17,6 +17,7 @@
 #include "geometry/matrix4.h"
 #include "geometry/polyline.h"
 #include "support/fakeapp.h"
+#include "support/savedalone.h"
 #include "support/savedlines.h"
 #include "support/scopededition.h"
 #include "util/edition.h"
@@ -122,6 +123,30 @@ float MaxZ(const std::vector<Point3>& points) {
 }  // namespace
 
 // ---- Set-up.
+
+// A path read for an opened design lies on the ground as the open's update
+// pass finds it (see kGroundReadCases).
+TEST_F(PathTest, APathReadForAnOpenLiesOnTheGroundOfTheUpdate) {
+  ScopedReadTable classes({GetCreatorPath()});
+  LevelGround ground(10.0f);
+  const std::unique_ptr<Path> source = Drawn({{0, 0, 0}, {120, 0, 20}, {240, 0, 0}});
+  ASSERT_FALSE(source->GetShape()->outline.points.empty());
+  DynMemStream memory;
+  SaveAlone(source.get(), memory);
+  for (const GroundReadCase& c : kGroundReadCases) {
+    SceneObjectList loaded;
+    auto* path = ReadOverMovingGround<Path>(
+        c, memory, loaded, ground, 10.0f, 30.0f,
+        [](Path& edited) { edited.Rebuild(Region::kRebuildEdit); });
+    ASSERT_NE(path, nullptr) << c.name;
+    const std::vector<Point3>& outline = path->GetShape()->outline.points;
+    EXPECT_EQ(outline.size(), source->GetShape()->outline.points.size()) << c.name;
+    for (const Point3& p : outline) {
+      EXPECT_FLOAT_EQ(p.y, c.builtOnTheMovedGround ? 30.0f : 10.0f) << c.name;
+    }
+    loaded.DeleteAll();
+  }
+}
 
 TEST_F(PathTest, TheAddToolsPathHasItsBorderAlongTheSidesOnly) {
   const struct {

@@ -20,6 +20,7 @@
 #include "geometry/polyline.h"
 #include "objects/paving/patiobody.h"
 #include "support/fakeapp.h"
+#include "support/savedalone.h"
 #include "support/savedlines.h"
 
 namespace {
@@ -241,6 +242,43 @@ TEST_F(PatioTest, TopStandsOnTheLowestGroundUnderTheOutline) {
   ground.base = -100000.0f;
   patio->Rebuild();
   EXPECT_FLOAT_EQ(patio->GetTop(), -3240.0f + 10.0f);
+}
+
+// A patio read for an opened design stands on the ground as the open's
+// update pass finds it (see kGroundReadCases).
+TEST_F(PatioTest, APatioReadForAnOpenStandsOnTheGroundOfTheUpdate) {
+  ScopedReadTable classes({GetCreatorPatio()});
+  LevelGround ground(10.0f);
+  PatioSettings settings;
+  settings.height = 4.0f;
+  settings.elevation = 6.0f;
+  auto source = MakePatio();
+  const std::vector<Point3> points = Square(30, 0, 60, false);
+  source->InitFromPoints(points, Lines(points.size()), settings);
+  ASSERT_FLOAT_EQ(source->GetTop(), 20.0f);
+  DynMemStream memory;
+  SaveAlone(source.get(), memory);
+  {
+    // Only the body waits: what is read after the patio (its stairs) finds
+    // the top on the ground as it was read.
+    SceneObjectList loaded;
+    auto* patio = static_cast<Patio*>(ReadAlone(memory, loaded, true));
+    ASSERT_NE(patio, nullptr);
+    EXPECT_TRUE(patio->BuildLeftToOpen());
+    EXPECT_FLOAT_EQ(patio->GetTop(), 20.0f);
+    loaded.DeleteAll();
+  }
+  for (const GroundReadCase& c : kGroundReadCases) {
+    SceneObjectList loaded;
+    auto* patio = ReadOverMovingGround<Patio>(c, memory, loaded, ground, 10.0f, 30.0f,
+                                              [](Patio& edited) { edited.Rebuild(); });
+    ASSERT_NE(patio, nullptr) << c.name;
+    const float top = c.builtOnTheMovedGround ? 40.0f : 20.0f;
+    EXPECT_FLOAT_EQ(patio->GetTop(), top) << c.name;
+    for (const Point3& p : patio->GetShape()->outline.points) EXPECT_FLOAT_EQ(p.y, top) << c.name;
+    EXPECT_EQ(patio->GetBounds().max.y, top) << c.name;
+    loaded.DeleteAll();
+  }
 }
 
 TEST_F(PatioTest, BuildOrientsHolesAndKeepsTheirBordersOnTheirEdges) {

@@ -166,6 +166,9 @@ void Building::Rebuild() {
     outline_->UpdateOutline(0, baseHeight_, kFarValue, false, kFarValue);
     return;
   }
+  // An opened design's house builds its shell once, on the ground read
+  // after it; what is read meanwhile (its windows) finds the base height.
+  if (LeaveBuildToOpen()) return;
 
   if (SyncBodyMaker()) bodyMaker_->BuildShell(*this, *model_);
 
@@ -206,7 +209,7 @@ void Building::RefreshWallObjects() {
 
 void Building::Update() {
   if (GetAppServices()->IsWalkthroughRunning()) return;
-  if (HasFlags(kObjectRaisedChanged)) Rebuild();
+  if (BuildLeftToOpen() || HasFlags(kObjectRaisedChanged)) Rebuild();
 }
 
 void Building::BeginUpdate(int mode) {

@@ -106,7 +106,8 @@ class Building : public Object, public WallHost {
 
   int GetClassId() const override { return kClassId; }
   // Rebuilds when the grid index marked the surface under the house
-  // changed, unless the walkthrough runs.
+  // changed, or when the read of an opened design left the build to it,
+  // unless the walkthrough runs.
   void Update() override;
   // Walls and gables take the wall material, the pitched roof the roof
   // material; other parts nothing.
@@ -200,7 +201,8 @@ class Building : public Object, public WallHost {
   void InitFromPoints(const std::vector<Point3>& points, const PropRecordList& defaults);
   // Evaluates the outline, the base height, the model, the wall objects'
   // places and the footprint fill; inside an update of a mode other than 1
-  // only the outline follows.
+  // only the outline follows. A house read for an opened design leaves the
+  // model, the wall objects and the fill to the open's update pass.
   void Rebuild();
   // Every wall object takes its own matrix again, so that it re-finds its
   // wall.

@@ -307,8 +307,18 @@ void Path::ResetDirection(const BoundingBox& box) { SetLineAcrossBox(*direction_
 // ---- Rebuilds and the band.
 
 void Path::Rebuild(int kind) {
+  // An opened design's path is seated once, on the ground as it is read.
+  if (LeaveBuildToOpen()) return;
   Region::Rebuild(kind);
   MarkDirectionPending();
+}
+
+void Path::Update() {
+  if (BuildLeftToOpen()) {
+    Rebuild(kRebuildEdit);
+    return;
+  }
+  Region::Update();
 }
 
 void Path::MarkDirectionPending() {

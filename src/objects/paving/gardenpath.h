@@ -119,6 +119,9 @@ class Path : public ShapePairEditing<Region> {
   void Save(PersistStream& stream) override;
   // The band is built once an edit is over.
   void ClearTransientFlags() override;
+  // Makes the build left by the read of an opened design, else the
+  // region's update.
+  void Update() override;
   // While Direction is edited, the band's edges and Direction with its
   // points; otherwise as a ground area.
   void DrawPlanOutline(RenderContext& context) override;
@@ -152,7 +155,8 @@ class Path : public ShapePairEditing<Region> {
                       const std::vector<Point3>& centrePoints,
                       const std::vector<int32_t>& centreKinds, PropRecordList* defaults);
   // The region's rebuild; an empty Direction is laid across the bounds and
-  // the band is marked pending.
+  // the band is marked pending. A path read for an opened design leaves it
+  // to the open's update pass.
   void Rebuild(int kind) override;
   // Direction := a straight open line across the middle of the box.
   void ResetDirection(const BoundingBox& box);

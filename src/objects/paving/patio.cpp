@@ -112,6 +112,9 @@ void Patio::Rebuild() {
     UpdateIndex();
     return;
   }
+  // An opened design's patio builds its body once, on the ground and the
+  // decks read after it; what is read meanwhile (its stairs) finds the top.
+  if (LeaveBuildToOpen()) return;
   lastBuild_ = MakeBuild();
   borderLines_.clear();
   const bool built = body_.Sync(GetModelName(), true);
@@ -252,7 +255,7 @@ void Patio::RegatherAccents() {
 
 void Patio::Update() {
   if (Scene* scene = GetScene(); scene && scene->IsWalkthroughRunning()) return;
-  if (HasFlags(kObjectTerrainChanged)) Rebuild();
+  if (BuildLeftToOpen() || HasFlags(kObjectTerrainChanged)) Rebuild();
 }
 
 void Patio::SetMatrix(const Matrix4& matrix) {

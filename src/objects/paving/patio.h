@@ -110,7 +110,8 @@ class Patio : public LaidSurface, public LaidSlab {
   int GetClassId() const override { return kClassId; }
   void Load(PersistStream& stream) override;
   void Save(PersistStream& stream) override;
-  // Follows ground that changed under the outline (outside a walkthrough).
+  // Follows ground that changed under the outline, and makes the build the
+  // read of an opened design left to it (outside a walkthrough).
   void Update() override;
 
   uint32_t GetUpdatePriority() const override { return kUpdatePriority; }
@@ -188,6 +189,8 @@ class Patio : public LaidSurface, public LaidSlab {
 
   // Sets the outline on the ground (the surface heights of kind 1), takes
   // the top height, and (outside an update) builds the body and the fill.
+  // A patio read for an opened design leaves the body to the open's update
+  // pass.
   void Rebuild();
   // The flattened, oriented curves and flags the body is built from.
   PatioBuild MakeBuild() const;
