@@ -8,8 +8,9 @@
 // kept elsewhere, such as a font kept by its index and saved by its name),
 // PropRow::Dropped (a key older files carry, read past and never
 // written) or PropRow::Record (a panel record the class makes itself: a
-// group, a toggle, a picker, a figure shown; neither saved nor set), and
-// changed copies (Limits, KeepBy, Panel, Since, Missing,
+// group, a toggle, a picker, a figure shown; neither saved nor set;
+// PropRow::Group makes a group's), and
+// changed copies (Limits, KeepBy, Panel, ObjectOnly, Since, Missing,
 // Changed, Multiline for texts whose line breaks are kept, Path for texts
 // saved and read as file paths, Unsigned for integers saved unsigned). A
 // row says, for one property:
@@ -83,6 +84,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/classes.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/viewmaterial.h"
@@ -381,6 +383,17 @@ struct PropRow {
     row.record = make;
     return row;
   }
+  // A group of the panel under a caption (a string id), open or closed,
+  // named by the object's class, or among the defaults by T's
+  // (T::kClassId).
+  template <int32_t kId, int32_t kCaptionId, bool kOpen = true>
+  static PropRow Group() {
+    return Record(kId, [](const T* object) {
+      return PropRecord(kId, PropText(kCaptionId).Get(), kUIGroup,
+                        kOpen ? QStringLiteral("1") : QStringLiteral("0"),
+                        object ? object->GetClassName() : ClassNameOf(T::kClassId));
+    });
+  }
   // A key older files carry, read and dropped.
   static PropRow Dropped(const char* key) {
     PropRow row;
@@ -402,6 +415,8 @@ struct PropRow {
   float Loaded(float value, float missing) const {
     return loadedNumber ? loadedNumber(value) : Keep(value, missing);
   }
+  // A record shown for an object only, not among the class's defaults.
+  PropRow ObjectOnly() const { return Panel(panel.ObjectOnly()); }
   PropRow Multiline() const { return With(&PropRow::multiline, true); }
   PropRow Path() const { return With(&PropRow::path, true); }
   PropRow Unsigned(PropUnsigned how = PropUnsigned::kBits) const {

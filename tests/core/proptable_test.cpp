@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/classes.h"
 #include "core/datastream.h"
 #include "core/persist.h"
 #include "platform/stringtable.h"
@@ -617,6 +618,70 @@ TEST(PropTable, RecordsTheClassMakesTakeTheirPlaceAmongTheRows) {
   EXPECT_FALSE(Panelled::Props().Get(object, 11, text));
   EXPECT_EQ(text, QStringLiteral("unchanged"));
   EXPECT_FALSE(Panelled::Props().Set(object, 11, QStringLiteral("5")));
+  EXPECT_EQ(Saved(object), QStringList{QStringLiteral("Width=4.000000")});
+}
+
+// A group row: open ("1") or closed ("0") under its caption, named by the
+// object's class (a kind derived from the table's class names its own), or
+// among the defaults by the table's class; one of an object only is left
+// out of the defaults.
+struct Grouped {
+  static constexpr int kClassId = kClassAccessory;
+  int classId = kClassAccessory;
+  float width = 4.0f;
+
+  QString GetClassName() const { return ClassNameOf(classId); }
+
+  static const PropTable<Grouped>& Props() {
+    using Row = PropRow<Grouped>;
+    static const PropTable<Grouped> table({
+        Row::Group<20, kAlignTextId>(),
+        Row::Field(1, "Width", &Grouped::width, 4.0).Panel(PropPanel::Number("Width")),
+        Row::Group<21, kAlignTextId, false>(),
+        Row::Group<22, kAlignTextId>().ObjectOnly(),
+    });
+    return table;
+  }
+};
+
+TEST(PropTable, GroupRowsNameTheObjectsClassOrTheTables) {
+  struct Case {
+    const char* what;
+    int classId;  // 0: the defaults
+    const char* className;
+  };
+  const Case cases[] = {
+      {"defaults", 0, "Accessory"},
+      {"an object of the class", kClassAccessory, "Accessory"},
+      {"an object of a derived kind", kClassLight, "Light"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Grouped object;
+    object.classId = c.classId;
+    PropRecordList records;
+    if (c.classId == 0)
+      Grouped::Props().AddDefaultRecords(records);
+    else
+      Grouped::Props().AddRecords(object, records);
+    ASSERT_EQ(records.Count(), c.classId == 0 ? 3 : 4);
+    for (int at : {0, 2}) {
+      const PropRecord& group = records.At(at);
+      EXPECT_EQ(group.type, kUIGroup);
+      EXPECT_EQ(group.value, platform::LoadString(kAlignTextId));
+      EXPECT_EQ(group.extra, QString::fromLatin1(c.className));
+    }
+    EXPECT_EQ(records.At(0).id, 20);
+    EXPECT_EQ(records.At(0).label, QStringLiteral("1"));
+    EXPECT_EQ(records.At(2).id, 21);
+    EXPECT_EQ(records.At(2).label, QStringLiteral("0"));
+    if (c.classId != 0) EXPECT_EQ(records.At(3).id, 22);
+  }
+  // A group is no value: neither got nor set, nor saved.
+  Grouped object;
+  QString text;
+  EXPECT_FALSE(Grouped::Props().Get(object, 20, text));
+  EXPECT_FALSE(Grouped::Props().Set(object, 20, QStringLiteral("0")));
   EXPECT_EQ(Saved(object), QStringList{QStringLiteral("Width=4.000000")});
 }
 
