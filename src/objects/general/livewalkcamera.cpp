@@ -459,8 +459,16 @@ const PropTable<LivewalkCamera>& LivewalkCamera::Props() {
     panel.showNumberBox = 0;
     return panel;
   }();
+  using Self = LivewalkCamera;
+  // A switch over the points, shown for a camera only.
+  static constexpr auto kSwitch = [](const Self* camera, int id, int param, int labelId,
+                                     const QString& placement) {
+    return camera ? SwitchRecord(id, camera->path_->GetCommonPointParam(param), labelId, placement)
+                  : PropRecord();
+  };
   static const PropTable<LivewalkCamera> table(
-      {// A lone line feed from the panel is no name: set by hand.
+      {Row::Group<kPropGroup, kGroupId>(),
+       // A lone line feed from the panel is no name: set by hand.
        Row::Field(kPropName, "Name", &LivewalkCamera::name_, "Camera 1")
            .Multiline()
            .Missing(PropMissing::kZero)
@@ -478,6 +486,17 @@ const PropTable<LivewalkCamera>& LivewalkCamera::Props() {
        Row::Field(kPropReverse, "Reverse", &LivewalkCamera::reversed_)
            .Missing(PropMissing::kZero)
            .Panel(PropPanel::Check(kReverseId).ObjectOnly()),
+       Row::Record(kPropEditPoints, [](const Self*) { return EditPointsRecord(); }),
+       Row::Record(kPropShapeOptions,
+                   [](const Self*) {
+                     return PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString());
+                   }),
+       Row::Record(kPropCurveType,
+                   [](const Self* camera) {
+                     return camera ? CurveTypeRecord(camera->path_->GetCommonPointKind(),
+                                                     QStringLiteral("1"))
+                                   : CurveTypeRecord(kPointSpline, QString());
+                   }),
        // The points' settings (common to the points, or the no-value
        // marks): records only, set and read by hand with their undo data.
        Row::Number(kPropElevation, CommonPointParam<kCameraParamElevation>)
@@ -492,6 +511,32 @@ const PropTable<LivewalkCamera>& LivewalkCamera::Props() {
        Row::Number(kPropHoldTime, CommonPointParam<kCameraParamHold>)
            .Limits(PropShown(0.0f, kMaxHoldTime))
            .Panel(PropPanel::Number(kHoldTimeId, ValueKind::Seconds, 1)),
+       // The cut switch comes before the speed it replaces.
+       Row::Record(kPropCut,
+                   [](const Self* camera) {
+                     return kSwitch(camera, kPropCut, kCameraParamCut, kCutId, QString());
+                   }),
+       Row::Record(kPropSpeed,
+                   [](const Self* camera) {
+                     return camera ? SpeedRecord(CommonPointParam<kCameraParamSpeed>(*camera),
+                                                 camera->maxSpeed_)
+                                   : SpeedRecord(kDefaultSpeed, 100.0f);
+                   }),
+       Row::Record(kPropDecelerate,
+                   [](const Self* camera) {
+                     return kSwitch(camera, kPropDecelerate, kCameraParamDecelerate,
+                                    kDecelerateId, QStringLiteral("0,2"));
+                   }),
+       Row::Record(kPropAccelerate,
+                   [](const Self* camera) {
+                     return kSwitch(camera, kPropAccelerate, kCameraParamAccelerate,
+                                    kAccelerateId, QStringLiteral("1,2"));
+                   }),
+       Row::Record(kPropCamera,
+                   [](const Self* camera) {
+                     return camera ? PropRecord::InitText(kPropCamera, kUICamera, QString())
+                                   : PropRecord();
+                   }),
        // Not saved; a number that is not finite is 0.
        Row::Field(kPropPreview, nullptr, &LivewalkCamera::preview_)
            .Limits(PropShown(0.0f, 100.0f))
@@ -559,21 +604,7 @@ void LivewalkCamera::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
-  list.Add(PropRecord(kPropGroup, Text(kGroupId), kUIGroup, QStringLiteral("1"), GetClassName()));
-  Props().AddRecords(*this, list, kPropName, kPropReverse);
-  list.Add(EditPointsRecord());
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(CurveTypeRecord(path_->GetCommonPointKind(), QStringLiteral("1")));
-  Props().AddRecords(*this, list, kPropElevation, kPropHoldTime);
-  // The cut switch comes before the speed it replaces.
-  list.Add(SwitchRecord(kPropCut, path_->GetCommonPointParam(kCameraParamCut), kCutId, QString()));
-  list.Add(SpeedRecord(path_->GetCommonPointParam(kCameraParamSpeed), maxSpeed_));
-  list.Add(SwitchRecord(kPropDecelerate, path_->GetCommonPointParam(kCameraParamDecelerate),
-                        kDecelerateId, QStringLiteral("0,2")));
-  list.Add(SwitchRecord(kPropAccelerate, path_->GetCommonPointParam(kCameraParamAccelerate),
-                        kAccelerateId, QStringLiteral("1,2")));
-  list.Add(PropRecord::InitText(kPropCamera, kUICamera, QString()));
-  Props().AddRecords(*this, list, kPropPreview, kPropPreview);
+  Props().AddRecords(*this, list);
 }
 
 void LivewalkCamera::Refresh() {
@@ -780,14 +811,7 @@ PropRecordList& LivewalkCamera::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    list.Add(PropRecord(kPropGroup, Text(kGroupId), kUIGroup, QStringLiteral("1"),
-                        ClassNameOf(kClassId)));
-    Props().AddDefaultRecords(list, kPropName, kPropName);
-    list.Add(EditPointsRecord());
-    list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-    list.Add(CurveTypeRecord(kPointSpline, QString()));
-    Props().AddDefaultRecords(list, kPropElevation, kPropHoldTime);
-    list.Add(SpeedRecord(kDefaultSpeed, 100.0f));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }
