@@ -73,11 +73,6 @@ PropRecord ModelPicker(const QString& value, const QString& folders, int categor
                                 folders, Text(categoryId), classId, param);
 }
 
-PropRecord LightingGroup(const QString& className) {
-  return PropRecord(PhotoLight::kPropLightingGroup, QStringLiteral("Lighting"), kUIGroup,
-                    QStringLiteral("1"), className);
-}
-
 // A light's number read from a file: a damaged one reads as 0, and it is
 // held within 0 and the panel's maximum.
 float LoadedGlow(float value) {
@@ -345,10 +340,31 @@ const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
   using Row = PropRow<PhotoAccessory>;
   using Self = PhotoAccessory;
   static constexpr auto kUpdate = [](Self& accessory) { accessory.UpdateMatrix(); };
+  // The sizes' records have the object's own limits; the sizes are set and
+  // read by hand (the size travels with them).
+  static constexpr auto kSize = [](const Self* a, int32_t id, float Point3::*axis, int labelId) {
+    return a ? Float(id, 0, a->size_.*axis, kMinSize, a->maxSize_, Text(labelId),
+                     a->sliderMaxSize_)
+             : PropRecord();
+  };
   // The angles and the viewpoint offset are saved as points, by hand; the
-  // sizes, whose limits are the object's, and the model are by hand too.
+  // sizes and the model are by hand too.
   static const PropTable<Self> table(
-      {Row::Number(
+      {Row::Group<kPropModelGroup, kModelGroupId>(),
+       Row::Record(kPropModel,
+                   [](const Self* a) {
+                     return a ? ModelPicker(a->GetModelName(), QString::fromLatin1(kModelFolders),
+                                            kAccessoriesFlagsId, kClassId, kPanelPickerParam)
+                              : ModelPicker(QString::fromLatin1(kDefaultModel),
+                                            QString::fromLatin1(kModelFolders),
+                                            kAccessoriesFlagsId, kClassId, 0);
+                   }),
+       Row::Group<kPropOptionsGroup, kOptionsGroupId>().ObjectOnly(),
+       Row::Record(kPropWidth, [](const Self* a) { return kSize(a, kPropWidth, &Point3::x, kWidthId); }),
+       Row::Record(kPropDepth, [](const Self* a) { return kSize(a, kPropDepth, &Point3::z, kDepthId); }),
+       Row::Record(kPropHeight,
+                   [](const Self* a) { return kSize(a, kPropHeight, &Point3::y, kHeightLabelId); }),
+       Row::Number(
            kPropAngleX, [](const Self& a) { return a.angles_.x; },
            [](Self& a, float value) { a.angles_.x = value; })
            .Limits(PropShown(0.0f, 70.0f))
@@ -373,6 +389,7 @@ const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
            .Missing(PropMissing::kZero),
        Row::Field(kPropShadow, "Shadow", &Self::castShadow_, 1.0)
            .Panel(PropPanel::Check(kCastShadowId)),
+       Row::Group<kPropAdvancedGroup, kAdvancedId, false>().ObjectOnly(),
        photo_rows::PerspRow<Self>(kPropPersp, &Self::persp_, kDefaultPersp),
        Row::Number(
            kPropOffsetX, [](const Self& a) { return a.perspOffset_.x; },
@@ -479,18 +496,7 @@ void PhotoAccessory::GetProp(int propertyId, QString& out, BlobList* blocks) con
 }
 
 void PhotoAccessory::AddAccessoryRecords(PropRecordList& list) const {
-  const QString className = GetClassName();
-  list.Add(Group(kPropModelGroup, kModelGroupId, className, true));
-  list.Add(ModelPicker(GetModelName(), QString::fromLatin1(kModelFolders), kAccessoriesFlagsId,
-                       kClassId, kPanelPickerParam));
-  list.Add(Group(kPropOptionsGroup, kOptionsGroupId, className, true));
-  list.Add(Float(kPropWidth, 0, size_.x, kMinSize, maxSize_, Text(kWidthId), sliderMaxSize_));
-  list.Add(Float(kPropDepth, 0, size_.z, kMinSize, maxSize_, Text(kDepthId), sliderMaxSize_));
-  list.Add(Float(kPropHeight, 0, size_.y, kMinSize, maxSize_, Text(kHeightLabelId),
-                 sliderMaxSize_));
-  Props().AddRecords(*this, list, kPropAngleX, kPropShadow);
-  list.Add(Group(kPropAdvancedGroup, kAdvancedId, className, false));
-  Props().AddRecords(*this, list, kPropPersp, kPropOffsetY);
+  Props().AddRecords(*this, list);
 }
 
 void PhotoAccessory::GetProps(PropRecordList& list) {
@@ -594,11 +600,6 @@ PropRecordList& PhotoAccessory::ClassPropList() {
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, Titled(kAddFormatId, Text(kAccessoryNameId)), kUITitle,
                       QString(), QString()));
-  const std::vector<PropRecord>& base = PhotoObject::ClassPropList().Records();
-  for (size_t i = 1; i < base.size(); ++i) list.Add(base[i]);
-  list.Add(Group(kPropModelGroup, kModelGroupId, ClassNameOf(kClassId), true));
-  list.Add(ModelPicker(QString::fromLatin1(kDefaultModel), QString::fromLatin1(kModelFolders),
-                       kAccessoriesFlagsId, kClassId, 0));
   Props().AddDefaultRecords(list);
   return list;
 }
@@ -741,7 +742,21 @@ const PropTable<PhotoLight>& PhotoLight::Props() {
   static constexpr auto kUpdate = [](PhotoLight& light) { light.UpdateMatrix(); };
   // A file without the light's keys reads them as 0 (a dark light).
   static const PropTable<PhotoLight> table(
-      {Row::Field(kPropShowFixture, "ShowFixture", &PhotoLight::showFixture_, 1.0)
+      {// Takes the place of the accessory's picker.
+       Row::Record(kPropModel,
+                   [](const PhotoLight* light) {
+                     return ModelPicker(
+                         light ? light->GetModelName() : QString::fromLatin1(kDefaultModel),
+                         QString::fromLatin1(kModelFolder), kLightsCategoryId, kClassId,
+                         light ? kPanelPickerParam : 0);
+                   }),
+       Row::Record(kPropLightingGroup,
+                   [](const PhotoLight* light) {
+                     return PropRecord(kPropLightingGroup, QStringLiteral("Lighting"), kUIGroup,
+                                       QStringLiteral("1"),
+                                       light ? light->GetClassName() : ClassNameOf(kClassId));
+                   }),
+       Row::Field(kPropShowFixture, "ShowFixture", &PhotoLight::showFixture_, 1.0)
            .Panel(PropPanel::Check("Show fixture"))
            .Missing(PropMissing::kZero),
        Row::Field(kPropEnableLight, "EnableLight", &PhotoLight::enableLight_, 1.0)
@@ -785,16 +800,11 @@ void PhotoLight::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, Titled(kEditFormatId, Text(kLightNameId)), kUITitle,
                         QString(), QString()));
   }
-  PropRecordList accessory;
-  AddAccessoryRecords(accessory);
-  const PropRecord picker = ModelPicker(GetModelName(), QString::fromLatin1(kModelFolder),
-                                        kLightsCategoryId, kClassId, kPanelPickerParam);
-  for (const PropRecord& record : accessory.Records()) {
-    if (record.id >= kPropAdvancedGroup && record.id <= kPropOffsetY) continue;
-    list.Add(record.id == kPropModel ? picker : record);
-  }
-  list.Add(LightingGroup(GetClassName()));
-  Props().AddRecords(*this, list);
+  // The accessory's records to the shadow, with the light's picker.
+  PhotoAccessory::Props().AddRecords(*this, list, kPropModelGroup, kPropModelGroup);
+  Props().AddRecords(*this, list, kPropModel, kPropModel);
+  PhotoAccessory::Props().AddRecords(*this, list, kPropOptionsGroup, kPropShadow);
+  Props().AddRecords(*this, list, kPropLightingGroup, kPropSpotWidth);
 }
 
 void PhotoLight::AddToMaterialsList() {
@@ -819,14 +829,10 @@ PropRecordList& PhotoLight::ClassPropList() {
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, Titled(kAddFormatId, Text(kLightNameId)), kUITitle, QString(),
                       QString()));
-  const std::vector<PropRecord>& accessory = PhotoAccessory::ClassPropList().Records();
-  const PropRecord picker = ModelPicker(QString::fromLatin1(kDefaultModel),
-                                        QString::fromLatin1(kModelFolder), kLightsCategoryId,
-                                        kClassId, 0);
-  for (size_t i = 1; i < accessory.size(); ++i)
-    list.Add(accessory[i].id == kPropModel ? picker : accessory[i]);
-  list.Add(LightingGroup(ClassNameOf(kClassId)));
-  Props().AddDefaultRecords(list);
+  PhotoAccessory::Props().AddDefaultRecords(list, kPropModelGroup, kPropModelGroup);
+  Props().AddDefaultRecords(list, kPropModel, kPropModel);
+  PhotoAccessory::Props().AddDefaultRecords(list, kPropOptionsGroup, kPropShadow);
+  Props().AddDefaultRecords(list, kPropLightingGroup, kPropSpotWidth);
   return list;
 }
 
