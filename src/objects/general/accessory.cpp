@@ -117,11 +117,6 @@ void WritePointBlock(BlobList* blocks, const Point3& value) {
   blocks->Set(values, sizeof(values), kBlock);
 }
 
-PropRecord GroupRecord(int id, int captionId, const QString& className) {
-  return PropRecord(id, platform::LoadString(captionId), kUIGroup, QStringLiteral("1"),
-                    className);
-}
-
 PropRecord ModelRecord(const QString& value, int classId, int param) {
   return PropRecord::InitPicker(Accessory::kPropModel, value, kUIModel,
                                 platform::LoadString(kModelId),
@@ -746,11 +741,18 @@ const PropTable<Accessory>& Accessory::Props() {
   // from a file give zero (the enhanced detail: on). The alignment and the
   // even scaling are set by hand (their byte blocks).
   static const PropTable<Accessory> table(
-      {Row::Field(kPropElevation, "Elevation", &Accessory::elevation_)
+      {Row::Group<kPropOptionsGroup, kOptionsId>(),
+       Row::Record(kPropModel,
+                   [](const Accessory* a) {
+                     return a ? ModelRecord(a->GetModelName(), a->GetClassId(), kPanelPickerParam)
+                              : ModelRecord(QString::fromLatin1(kDefaultModel), kClassId, 0);
+                   }),
+       Row::Field(kPropElevation, "Elevation", &Accessory::elevation_)
            .Limits(PropFinite(-1800.0f, 1800.0f))
            .Panel(PropPanel::Number(kElevationId, ValueKind::Length).Sliders(0.0f, 360.0f))
            .Missing(PropMissing::kZero)
            .Changed(kRebuild),
+       Row::Group<kPropAdvancedGroup, kAdvancedId>().ObjectOnly(),
        kSize(kPropWidth, kWidthId, [](const Accessory& a) { return a.size_.x; }),
        kSize(kPropDepth, kDepthId, [](const Accessory& a) { return a.size_.z; }),
        kSize(kPropHeight, kHeightId, [](const Accessory& a) { return a.size_.y; }),
@@ -784,12 +786,7 @@ void Accessory::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kAccessoryNameId),
                         kUITitle, QString(), QString()));
   }
-  const QString className = GetClassName();
-  list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, className));
-  list.Add(ModelRecord(GetModelName(), GetClassId(), kPanelPickerParam));
-  Props().AddRecords(*this, list, kPropElevation, kPropElevation);
-  list.Add(GroupRecord(kPropAdvancedGroup, kAdvancedId, className));
-  Props().AddRecords(*this, list, kPropWidth, kPropEnableBump);
+  Props().AddRecords(*this, list);
 }
 
 void Accessory::GetProp(int propertyId, QString& out, BlobList* blocks) const {
@@ -842,35 +839,23 @@ void Accessory::SetProp(int propertyId, const QString& text, const BlobList* blo
       }
       break;
     case kPropWidth:
-      if (ReadPointBlock(blocks, block)) {
-        size_ = block;
-      } else {
-        size_.x = FiniteOr(value, size_.x);
-        if (aspect_) KeepProportions();
-      }
-      break;
     case kPropHeight:
+    case kPropDepth: {
       if (ReadPointBlock(blocks, block)) {
         size_ = block;
-      } else {
-        size_.y = FiniteOr(value, size_.y);
-        if (aspect_) {
-          size_.x = size_.y / naturalSize_.y * naturalSize_.x;
-          KeepProportions();
-        }
+        break;
       }
+      // Scaled evenly, the width follows the side set, and the rest the
+      // width.
+      float Point3::*side = propertyId == kPropWidth    ? &Point3::x
+                            : propertyId == kPropHeight ? &Point3::y
+                                                        : &Point3::z;
+      size_.*side = FiniteOr(value, size_.*side);
+      if (!aspect_) break;
+      if (side != &Point3::x) size_.x = size_.*side / naturalSize_.*side * naturalSize_.x;
+      KeepProportions();
       break;
-    case kPropDepth:
-      if (ReadPointBlock(blocks, block)) {
-        size_ = block;
-      } else {
-        size_.z = FiniteOr(value, size_.z);
-        if (aspect_) {
-          size_.x = size_.z / naturalSize_.z * naturalSize_.x;
-          KeepProportions();
-        }
-      }
-      break;
+    }
     case kPropAspect:
       aspect_ = ParseFlag(text);
       if (ReadPointBlock(blocks, block)) {
@@ -921,8 +906,6 @@ PropRecordList& Accessory::ClassPropList() {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kAccessoryNameId),
                         kUITitle, QString(), QString()));
-    list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, ClassNameOf(kClassAccessory)));
-    list.Add(ModelRecord(QString::fromLatin1(kDefaultModel), kClassAccessory, 0));
     Props().AddDefaultRecords(list);
   }
   return list;
