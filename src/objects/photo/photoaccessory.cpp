@@ -95,6 +95,15 @@ bool SizeFromBlock(const BlobList* blocks, Point3& out) {
   return true;
 }
 
+// The side of the size a property sets.
+float Point3::*SideOf(int propertyId) {
+  switch (propertyId) {
+    case PhotoAccessory::kPropWidth: return &Point3::x;
+    case PhotoAccessory::kPropHeight: return &Point3::y;
+    default: return &Point3::z;
+  }
+}
+
 void SizeToBlock(BlobList* blocks, const Point3& size) {
   if (!blocks) return;
   const float values[3] = {size.x, size.y, size.z};
@@ -430,21 +439,13 @@ void PhotoAccessory::SetProp(int propertyId, const QString& text, const BlobList
         UpdateMatrix();
         return;
       }
-      if (propertyId == kPropWidth) {
-        size_.x = value;
-        if (keepAspect_) KeepAspect();
-      } else if (propertyId == kPropHeight) {
-        size_.y = value;
-        if (keepAspect_) {
-          size_.x = baseSize_.x * value / baseSize_.y;
-          KeepAspect();
-        }
-      } else {
-        size_.z = value;
-        if (keepAspect_) {
-          size_.x = baseSize_.x * value / baseSize_.z;
-          KeepAspect();
-        }
+      // Scaled evenly, the width follows the side set, and the rest the
+      // width.
+      float Point3::*side = SideOf(propertyId);
+      size_.*side = value;
+      if (keepAspect_) {
+        if (side != &Point3::x) size_.x = baseSize_.x * value / baseSize_.*side;
+        KeepAspect();
       }
       size_ = FitSizeToRange(size_, kMinSize, maxSize_);
       UpdateMatrix();
@@ -478,15 +479,9 @@ void PhotoAccessory::GetProp(int propertyId, QString& out, BlobList* blocks) con
       SizeToBlock(blocks, size_);
       return;
     case kPropWidth:
-      out = PropFloatText(size_.x);
-      SizeToBlock(blocks, size_);
-      return;
     case kPropHeight:
-      out = PropFloatText(size_.y);
-      SizeToBlock(blocks, size_);
-      return;
     case kPropDepth:
-      out = PropFloatText(size_.z);
+      out = PropFloatText(size_.*SideOf(propertyId));
       SizeToBlock(blocks, size_);
       return;
     default:
