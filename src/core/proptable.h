@@ -18,7 +18,9 @@
 //            (kPropFileOnly: a saved field without one);
 //   key      the key its value is saved under (null: not saved by the table);
 //   member   the field that holds it (a pointer to member of type bool,
-//            int32_t, float, uint32_t colour, QString or line style), or for
+//            int32_t, float, uint32_t colour, QString, line style, or a
+//            point: a Point2 or Point3, saved as a point, with no record
+//            and no text), or for
 //            a number, switch or text kept elsewhere (a base class's value,
 //            a computed one) a get function and an optional set function;
 //   def      its default (a number, or the text of a string or line style;
@@ -88,6 +90,7 @@
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/viewmaterial.h"
+#include "geometry/point.h"
 #include "util/edition.h"
 #include "util/units.h"
 
@@ -258,7 +261,9 @@ struct PropFileSpec {
 enum class PropUnsigned : uint8_t { kNo, kBits, kHeld };
 
 // The kinds of field, in the order of PropRow::Member's alternatives.
-enum class PropKind : uint8_t { None, Bool, Int, Float, Colour, String, LineStyle };
+enum class PropKind : uint8_t {
+  None, Bool, Int, Float, Colour, String, LineStyle, Point2, Point3
+};
 
 // The parts of the table that do not depend on the class.
 namespace proptable {
@@ -289,7 +294,8 @@ void DropPropRecords(PropRecordList& list, std::initializer_list<int32_t> ids, i
 template <class T>
 struct PropRow {
   using Member = std::variant<std::monostate, bool T::*, int32_t T::*, float T::*, uint32_t T::*,
-                              QString T::*, ViewMaterial::LineStyle T::*>;
+                              QString T::*, ViewMaterial::LineStyle T::*, Point2 T::*,
+                              Point3 T::*>;
 
   int32_t id = 0;
   const char* key = nullptr;
@@ -427,7 +433,7 @@ struct PropRow {
   bool HasRecord() const { return record || panel.type >= 0; }
 
   PropKind Kind() const {
-    static_assert(std::variant_size_v<Member> == static_cast<size_t>(PropKind::LineStyle) + 1);
+    static_assert(std::variant_size_v<Member> == static_cast<size_t>(PropKind::Point3) + 1);
     if (get) return PropKind::Float;
     if (getText) return PropKind::String;
     if (getFlag) return PropKind::Bool;
@@ -650,8 +656,10 @@ class PropTable {
               field = Colour(text, field);
             } else if constexpr (std::is_same_v<V, QString>) {
               field = text;
-            } else {
+            } else if constexpr (std::is_same_v<V, ViewMaterial::LineStyle>) {
               field.FromString(text);
+            } else {
+              return false;  // a point has no text
             }
             return true;
           }
@@ -681,8 +689,10 @@ class PropTable {
               return PropColorText(field);
             else if constexpr (std::is_same_v<V, QString>)
               return field;
-            else
+            else if constexpr (std::is_same_v<V, ViewMaterial::LineStyle>)
               return field.ToString();
+            else
+              return QString();
           }
         },
         row.member);
@@ -735,6 +745,8 @@ class PropTable {
         return LineStyleRecord(id, panel,
                                object ? object->*std::get<ViewMaterial::LineStyle T::*>(row.member)
                                       : LineStyleFrom(row.def.text));
+      case PropKind::Point2:
+      case PropKind::Point3:
       case PropKind::None:
         break;
     }
@@ -773,6 +785,10 @@ class PropTable {
               stream.WriteUInt(row.key, field);
             else if constexpr (std::is_same_v<V, QString>)
               WriteText(row, field, stream);
+            else if constexpr (std::is_same_v<V, Point2>)
+              stream.WritePoint2(row.key, field);
+            else if constexpr (std::is_same_v<V, Point3>)
+              stream.WritePoint3(row.key, field);
             else
               stream.WriteString(row.key, field.ToString());
           }
@@ -804,6 +820,8 @@ class PropTable {
       return proptable::LineStyleFrom(row.def.text);
     else if constexpr (std::is_same_v<V, bool>)
       return row.def.Number() != 0.0;
+    else if constexpr (std::is_same_v<V, Point2> || std::is_same_v<V, Point3>)
+      return V();  // a point's default is the origin
     else
       return static_cast<V>(row.def.Number());
   }
@@ -888,6 +906,10 @@ class PropTable {
               stream.ReadUInt(row.key, field, missing);
             } else if constexpr (std::is_same_v<V, QString>) {
               ReadText(row, field, missing, stream);
+            } else if constexpr (std::is_same_v<V, Point2>) {
+              stream.ReadPoint2(row.key, field, missing);
+            } else if constexpr (std::is_same_v<V, Point3>) {
+              stream.ReadPoint3(row.key, field, missing);
             } else {
               QString text;
               if (stream.ReadString(row.key, text, QString()))

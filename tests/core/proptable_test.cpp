@@ -685,4 +685,75 @@ TEST(PropTable, GroupRowsNameTheObjectsClassOrTheTables) {
   EXPECT_EQ(Saved(object), QStringList{QStringLiteral("Width=4.000000")});
 }
 
+// Points saved as a point writes them: read back whole; a missing one
+// keeps its value or gives the origin, as its row says; no text sets one
+// and none has a record.
+struct Placed {
+  Point3 position;
+  Point2 offset;
+  Point3 scale{1.0f, 1.0f, 1.0f};
+
+  static const PropTable<Placed>& Props() {
+    using Row = PropRow<Placed>;
+    static const PropTable<Placed> table({
+        Row::Field(1, "Pos", &Placed::position).Missing(PropMissing::kZero),
+        Row::Field(kPropFileOnly, "Offset", &Placed::offset).Missing(PropMissing::kZero),
+        Row::Field(kPropFileOnly, "Scale", &Placed::scale),
+    });
+    return table;
+  }
+};
+
+TEST(PropTable, PointsSavedAsPoints) {
+  Placed placed;
+  placed.position = Point3(1.5f, -2.0f, 3.25f);
+  placed.offset = Point2(-4.0f, 0.5f);
+  placed.scale = Point3(2.0f, 2.0f, 0.5f);
+  DynMemStream memory;
+  {
+    PersistStream writer(&memory, false, false);
+    writer.WritePoint3("Pos", placed.position);
+    writer.WritePoint2("Offset", placed.offset);
+    writer.WritePoint3("Scale", placed.scale);
+  }
+  const QStringList lines = Saved(placed);
+  ASSERT_EQ(lines, StreamLines(memory));
+
+  const Point3 kept(3.0f, 3.0f, 3.0f);
+  struct Case {
+    const char* what;
+    QStringList lines;
+    Point3 position;
+    Point2 offset;
+    Point3 scale;
+  };
+  const Case cases[] = {
+      {"every key", lines, placed.position, placed.offset, placed.scale},
+      {"the position only", {lines[0]}, placed.position, Point2(), kept},
+      {"the scale only", {lines[2]}, Point3(), Point2(), placed.scale},
+      {"none", {}, Point3(), Point2(), kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Placed read;
+    read.position = Point3(9.0f, 9.0f, 9.0f);
+    read.offset = Point2(9.0f, 9.0f);
+    read.scale = kept;
+    DynMemStream file;
+    for (const QString& line : c.lines) file.WriteLine(line);
+    file.Rewind();
+    PersistStream reader(&file, true, false);
+    Placed::Props().Load(read, reader);
+    EXPECT_EQ(read.position, c.position);
+    EXPECT_EQ(read.offset, c.offset);
+    EXPECT_EQ(read.scale, c.scale);
+  }
+
+  EXPECT_FALSE(Placed::Props().Set(placed, 1, QStringLiteral("1,2,3")));
+  EXPECT_EQ(placed.position, Point3(1.5f, -2.0f, 3.25f));
+  PropRecordList records;
+  Placed::Props().AddRecords(placed, records);
+  EXPECT_TRUE(records.IsEmpty());
+}
+
 }  // namespace

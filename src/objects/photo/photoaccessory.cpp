@@ -369,8 +369,10 @@ const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
                                             kAccessoriesFlagsId, kClassId, 0);
                    }),
        Row::Group<kPropOptionsGroup, kOptionsGroupId>().ObjectOnly(),
-       Row::Record(kPropWidth, [](const Self* a) { return kSize(a, kPropWidth, &Point3::x, kWidthId); }),
-       Row::Record(kPropDepth, [](const Self* a) { return kSize(a, kPropDepth, &Point3::z, kDepthId); }),
+       Row::Record(kPropWidth,
+                   [](const Self* a) { return kSize(a, kPropWidth, &Point3::x, kWidthId); }),
+       Row::Record(kPropDepth,
+                   [](const Self* a) { return kSize(a, kPropDepth, &Point3::z, kDepthId); }),
        Row::Record(kPropHeight,
                    [](const Self* a) { return kSize(a, kPropHeight, &Point3::y, kHeightLabelId); }),
        Row::Number(
