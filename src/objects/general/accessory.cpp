@@ -668,11 +668,7 @@ void Accessory::BakeTransform(const Matrix4& matrix) {
 void Accessory::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WritePath("Path", GetModelName());
-  Props().Save(*this, stream, "Elevation", "Elevation");
-  stream.WritePoint3("Pos", pos_);
-  stream.WritePoint3("Size", size_);
-  stream.WritePoint3("Angles", angles_);
-  Props().Save(*this, stream, "AlignToTerrain", "Mirror");
+  Props().Save(*this, stream, "Elevation", "Mirror");
   stream.WriteInt("Version", kVersion);
   Props().Save(*this, stream, "EnableBump", "EnableBump");
   if (materials_ && !materials_->IsEmpty()) {
@@ -684,24 +680,17 @@ void Accessory::Save(PersistStream& stream) {
 void Accessory::Load(PersistStream& stream) {
   Object::Load(stream);
   QString path;
-  Point3 pos;
-  Point3 size;
-  Point3 angles;
   int32_t version = 0;
   int32_t custMats = 0;
   // The keys are read in the order they are written.
   stream.ReadPath("Path", path, QString());
-  Props().Load(*this, stream, "Elevation", "Elevation", kVersion);
-  stream.ReadPoint3("Pos", pos, Point3());
-  stream.ReadPoint3("Size", size, Point3());
-  stream.ReadPoint3("Angles", angles, Point3());
-  Props().Load(*this, stream, "AlignToTerrain", "Mirror", kVersion);
+  Props().Load(*this, stream, "Elevation", "Mirror", kVersion);
   stream.ReadInt("Version", version, 0);
   Props().Load(*this, stream, "EnableBump", "EnableBump", version);
   stream.ReadInt("CustMats", custMats, 0);
   // Older files stored the heading with the opposite sign.
-  if (version < kHeadingVersion) angles.y = -angles.y;
-  Setup(path, pos, size, angles, elevation_, alignToTerrain_, aspect_);
+  if (version < kHeadingVersion) angles_.y = -angles_.y;
+  Setup(path, pos_, size_, angles_, elevation_, alignToTerrain_, aspect_);
   if (custMats == 1) {
     if (AccessoryMaterials* materials = EditMaterials()) {
       materials->Load(stream);
@@ -775,8 +764,12 @@ const PropTable<Accessory>& Accessory::Props() {
            .Panel(PropPanel::Check(kEnableBumpId).ObjectOnly())
            .Missing(PropMissing::kDefault)
            .Changed(kRebuild),
-       Row::Field(kPropFileOnly, "Mirror", &Accessory::mirror_).Missing(PropMissing::kZero)},
-      {.order = {"Elevation", "AlignToTerrain", "Aspect", "Mirror", "EnableBump"}},
+       Row::Field(kPropFileOnly, "Mirror", &Accessory::mirror_).Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "Pos", &Accessory::pos_).Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "Size", &Accessory::size_).Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "Angles", &Accessory::angles_).Missing(PropMissing::kZero)},
+      {.order = {"Elevation", "Pos", "Size", "Angles", "AlignToTerrain", "Aspect", "Mirror",
+                 "EnableBump"}},
       {.number = [](const QString& text, float) { return ParseFloat(text); }, .flag = ParseFlag});
   return table;
 }
