@@ -356,10 +356,16 @@ const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
                      a->sliderMaxSize_)
              : PropRecord();
   };
-  // The angles and the viewpoint offset are saved as points, by hand; the
-  // sizes and the model are by hand too.
+  // The model, the priority and the version are saved by hand, between
+  // runs of the rows' keys.
   static const PropTable<Self> table(
-      {Row::Group<kPropModelGroup, kModelGroupId>(),
+      {Row::Field(kPropFileOnly, "Pos", &Self::position_).Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "Size", &Self::size_).Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "Angles", &Self::angles_).Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "PerspOffset", &Self::perspOffset_).Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "OldMethod", &Self::oldMethod_, 1.0)
+           .Missing(PropMissing::kDefault),
+       Row::Group<kPropModelGroup, kModelGroupId>(),
        Row::Record(kPropModel,
                    [](const Self* a) {
                      return a ? ModelPicker(a->GetModelName(), QString::fromLatin1(kModelFolders),
@@ -411,7 +417,9 @@ const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
            kPropOffsetY, [](const Self& a) { return a.perspOffset_.y; },
            [](Self& a, float value) { a.perspOffset_.y = value; })
            .Limits(PropClamped(-100.0f, 100.0f))
-           .Panel(PropPanel::Number(kOffsetYId).ObjectOnly())});
+           .Panel(PropPanel::Number(kOffsetYId).ObjectOnly())},
+      {.order = {"Pos", "Size", "Angles", "Persp", "PerspOffset", "Aspect", "Shadow",
+                 "OldMethod"}});
   return table;
 }
 
@@ -531,16 +539,11 @@ void PhotoAccessory::AddToMaterialsList() {
 void PhotoAccessory::Save(PersistStream& stream) {
   PhotoObject::Save(stream);
   stream.WritePath("Path", GetModelName());
-  stream.WritePoint3("Pos", position_);
-  stream.WritePoint3("Size", size_);
-  stream.WritePoint3("Angles", angles_);
-  Props().Save(*this, stream, "Persp", "Persp");
-  stream.WritePoint2("PerspOffset", perspOffset_);
-  Props().Save(*this, stream, "Aspect", "Aspect");
+  Props().Save(*this, stream, "Pos", "Aspect");
   stream.WriteUInt("RenderPriority", GetRenderPriority());
   Props().Save(*this, stream, "Shadow", "Shadow");
   stream.WriteInt("Version", kVersion);
-  stream.WriteBool("OldMethod", oldMethod_ ? 1 : 0);
+  Props().Save(*this, stream, "OldMethod", "OldMethod");
   if (materials_ && !materials_->IsEmpty()) {
     stream.WriteBool("CustMats", 1);
     materials_->Save(stream);
@@ -551,18 +554,14 @@ void PhotoAccessory::Load(PersistStream& stream) {
   PhotoObject::Load(stream);
   QString path;
   stream.ReadPath("Path", path, QString());
-  stream.ReadPoint3("Pos", position_, Point3());
-  stream.ReadPoint3("Size", size_, Point3());
-  stream.ReadPoint3("Angles", angles_, Point3());
-  Props().Load(*this, stream, "Persp", "Persp", 0);
-  stream.ReadPoint2("PerspOffset", perspOffset_, Point2());
-  Props().Load(*this, stream, "Aspect", "Aspect", 0);
+  Props().Load(*this, stream, "Pos", "Aspect", 0);
   uint32_t priority = GetRenderPriority();
   stream.ReadUInt("RenderPriority", priority, priority);
   Props().Load(*this, stream, "Shadow", "Shadow", 0);
   int32_t version = 0;
   stream.ReadInt("Version", version, 0);
-  stream.ReadBool("OldMethod", oldMethod_, true);
+  // Files without the key were made the old way.
+  Props().Load(*this, stream, "OldMethod", "OldMethod", 0);
 
   // Damaged numbers are brought back to what an edit could have made.
   if (!AllFinite(position_)) position_ = Point3();
