@@ -77,25 +77,11 @@ using namespace photo_records;
 
 namespace {
 
-// The shape's records after the title, in order, with the records of the
-// flips and the shadow given.
-std::vector<PropRecord> ShapeRecords(const QString& texture, int textureFlagsId, int classId,
-                                     const PropRecordList& looks, int curveKind,
-                                     bool withEditPoints) {
-  const QString className = ClassNameOf(kClassPhotoShape);
-  std::vector<PropRecord> records;
-  records.push_back(Group(PhotoShape::kPropPictureGroup, kPictureGroupId, className, true));
-  records.push_back(Picker(PhotoShape::kPropTexture, texture, QStringLiteral("data\\picture\\"),
-                           textureFlagsId, classId));
-  for (const PropRecord& record : looks.Records()) records.push_back(record);
-  records.push_back(Group(PhotoShape::kPropShapeGroup, kShapeGroupId, className, true));
-  if (withEditPoints) {
-    records.push_back(PropRecord(PhotoShape::kPropEditPoints, platform::LoadString(kEditPointsId),
-                                 kUIToggle, QString(), QString()));
-  }
-  records.push_back(PropRecord::InitIndex(PhotoShape::kPropCurveType, curveKind, kUICurveType,
-                                          platform::LoadString(kCurveTypeId), QString(), 0));
-  return records;
+// A group of the shape kinds' panels: named by the shape class whatever the
+// kind.
+template <int kId, int kCaptionId>
+PropRecord ShapeGroup(const PhotoShape*) {
+  return Group(kId, kCaptionId, ClassNameOf(kClassPhotoShape), true);
 }
 
 }  // namespace
@@ -114,15 +100,39 @@ void PhotoShape::Draw(RenderContext* context) {
 const PropTable<PhotoShape>& PhotoShape::Props() {
   using Row = PropRow<PhotoShape>;
   static constexpr auto kRebuild = [](PhotoShape& shape) { shape.Rebuild(); };
+  // A shape's picker offers pictures, the defaults' region fills.
   static const PropTable<PhotoShape> table(
-      {Row::Field(kPropFlipHoriz, "FlipHoriz", &PhotoShape::flipHoriz_)
+      {Row::Record(kPropPictureGroup, ShapeGroup<kPropPictureGroup, kPictureGroupId>),
+       Row::Record(kPropTexture,
+                   [](const PhotoShape* shape) {
+                     const QString folder = QStringLiteral("data\\picture\\");
+                     return shape ? Picker(kPropTexture, shape->texture_, folder,
+                                           kPicturesFlagsId, shape->GetClassId())
+                                  : Picker(kPropTexture, QString::fromLatin1(kDefaultTexture),
+                                           folder, kRegionFillFlagsId, kClassPhotoShape);
+                   }),
+       Row::Field(kPropFlipHoriz, "FlipHoriz", &PhotoShape::flipHoriz_)
            .Panel(PropPanel::Check(kFlipHorizId, "0,2"))
            .Changed(kRebuild),
        Row::Field(kPropFlipVert, "FlipVert", &PhotoShape::flipVert_)
            .Panel(PropPanel::Check(kFlipVertId, "1,2"))
            .Changed(kRebuild),
        Row::Field(kPropShadow, "Shadow", &PhotoShape::shadow_, 1.0)
-           .Panel(PropPanel::Check(kCastShadowId, ""))});
+           .Panel(PropPanel::Check(kCastShadowId, "")),
+       Row::Record(kPropShapeGroup, ShapeGroup<kPropShapeGroup, kShapeGroupId>),
+       Row::Record(kPropEditPoints,
+                   [](const PhotoShape* shape) {
+                     return shape ? PropRecord(kPropEditPoints,
+                                               platform::LoadString(kEditPointsId), kUIToggle,
+                                               QString(), QString())
+                                  : PropRecord();
+                   }),
+       Row::Record(kPropCurveType, [](const PhotoShape* shape) {
+         return PropRecord::InitIndex(kPropCurveType,
+                                      shape ? shape->shape_->GetCommonPointKind() : 0,
+                                      kUICurveType, platform::LoadString(kCurveTypeId),
+                                      QString(), 0);
+       })});
   return table;
 }
 
@@ -264,14 +274,7 @@ void PhotoShape::GetProps(PropRecordList& list) {
   AddShapeRecords(list);
 }
 
-void PhotoShape::AddShapeRecords(PropRecordList& list) const {
-  PropRecordList looks;
-  Props().AddRecords(*this, looks);
-  for (const PropRecord& record : ShapeRecords(texture_, kPicturesFlagsId, GetClassId(), looks,
-                                               shape_->GetCommonPointKind(), true)) {
-    list.Add(record);
-  }
-}
+void PhotoShape::AddShapeRecords(PropRecordList& list) const { Props().AddRecords(*this, list); }
 
 void PhotoShape::InitFromPoints(const std::vector<Point3>& points,
                                 const std::vector<int32_t>& kinds, const QString& texture,
@@ -377,13 +380,7 @@ PropRecordList& PhotoShape::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     for (const PropRecord& record : PhotoObject::ClassPropList().Records()) list.Add(record);
-    PropRecordList looks;
-    Props().AddDefaultRecords(looks);
-    for (const PropRecord& record :
-         ShapeRecords(QString::fromLatin1(kDefaultTexture), kRegionFillFlagsId, kClassPhotoShape,
-                      looks, 0, false)) {
-      list.Add(record);
-    }
+    Props().AddDefaultRecords(list);
   }
   return list;
 }
