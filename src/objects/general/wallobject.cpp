@@ -727,44 +727,6 @@ const PropTable<WallObject>& WallObject::Props() {
           [](WallObject& object, float value) { object.size_.y = value; })
           .Limits(PropFinite(kMinSize, kMaxSize))
           .Changed(kPlace),
-      Row::Record(kPropGroup,
-                  [](const WallObject* object) {
-                    return OptionsGroupRecord(object ? object->GetClassName()
-                                                     : ClassNameOf(kClassId));
-                  }),
-      // The symbol is Hortane Photo's.
-      Row::Record(kPropSymbol,
-                  [](const WallObject* object) {
-                    if (!object) {
-                      return IsPhotoEdition() ? SymbolRecord(QString::fromLatin1(kDefaultSymbol))
-                                              : PropRecord();
-                    }
-                    return object->GetPlanSymbol() ? SymbolRecord(object->GetSymbolPath())
-                                                   : PropRecord();
-                  }),
-      Row::Record(kPropModel,
-                  [](const WallObject* object) {
-                    if (object) {
-                      return LibraryModelRecord(object->path_, DefaultModelFolder(), QString(), 0,
-                                                8);
-                    }
-                    return PropRecord::InitPicker(kPropModel, DefaultModel(), kUIModelPicture,
-                                                  Text(kModelId), DefaultModelFolder(), QString(),
-                                                  0, 0);
-                  }),
-      // The sizes' records have the object's own limits.
-      Row::Record(kPropWidth,
-                  [](const WallObject* object) {
-                    return object ? SizeRecord(kPropWidth, kWidthId, object->size_.x,
-                                               object->minSize_, object->maxSize_)
-                                  : PropRecord();
-                  }),
-      Row::Record(kPropHeight,
-                  [](const WallObject* object) {
-                    return object ? SizeRecord(kPropHeight, kHeightId, object->size_.y,
-                                               object->minSize_, object->maxSize_)
-                                  : PropRecord();
-                  }),
       Row::Number(
           kPropElevation, [](const WallObject& object) { return object.ClampElevationToWall(); },
           [](WallObject& object, float value) {
@@ -786,7 +748,12 @@ const PropTable<WallObject>& WallObject::Props() {
 }
 
 void WallObject::AddRecords(PropRecordList& list) {
-  Props().AddRecords(*this, list, kPropGroup, kPropElevation);
+  list.Add(OptionsGroupRecord(GetClassName()));
+  if (GetPlanSymbol()) list.Add(SymbolRecord(GetSymbolPath()));
+  list.Add(LibraryModelRecord(path_, DefaultModelFolder(), QString(), 0, 8));
+  list.Add(SizeRecord(kPropWidth, kWidthId, size_.x, minSize_, maxSize_));
+  list.Add(SizeRecord(kPropHeight, kHeightId, size_.y, minSize_, maxSize_));
+  Props().AddRecords(*this, list, kPropElevation, kPropElevation);
 }
 
 void WallObject::AddBumpRecord(PropRecordList& list) {
@@ -856,6 +823,10 @@ PropRecordList& WallObject::ClassPropList() {
   PropRecordList& list = lists[IsPhotoEdition() ? 1 : 0];
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, QString(), kUITitle, QString(), QString()));
+    list.Add(OptionsGroupRecord(ClassNameOf(kClassId)));
+    if (IsPhotoEdition()) list.Add(SymbolRecord(QString::fromLatin1(kDefaultSymbol)));
+    list.Add(PropRecord::InitPicker(kPropModel, DefaultModel(), kUIModelPicture, Text(kModelId),
+                                    DefaultModelFolder(), QString(), 0, 0));
     Props().AddDefaultRecords(list);
   }
   return list;
