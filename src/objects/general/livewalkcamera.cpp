@@ -66,35 +66,6 @@ QString TitleText(int formatId) {
   return platform::FormatWithArg(Text(formatId), Text(kClassTitleId));
 }
 
-PropRecord EditPointsRecord() {
-  return PropRecord(LivewalkCamera::kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(),
-                    QString());
-}
-
-PropRecord CurveTypeRecord(int32_t index, const QString& extra) {
-  return PropRecord::InitIndex(LivewalkCamera::kPropCurveType, index, kUICurveType,
-                               Text(kCurveTypesId), extra, 0);
-}
-
-PropRecord SpeedRecord(float value, float maximum) {
-  return PropRecord::InitFloat(LivewalkCamera::kPropSpeed, kKindSpeed, value, 1, 1.0f, maximum,
-                               Text(kSpeedId), kPropNoSelection, kPropNoValue, 1, 0);
-}
-
-// A switch over the points: on when the common value is 1, empty when the
-// points differ, "(NOSEL)" when there are none.
-PropRecord SwitchRecord(int id, float common, int labelId, const QString& placement) {
-  int32_t value = 0;
-  if (common == -kPropNoValue) {
-    value = kPropIntNoSelection;
-  } else if (common == kPropNoValue) {
-    value = kPropIntNoValue;
-  } else {
-    value = std::fabs(common - 1.0f) < kCameraSwitchThreshold ? 1 : 0;
-  }
-  return PropRecord::InitInt(id, value, Text(labelId), kUICheckbox, placement, 0);
-}
-
 // The point parameter behind a property id, or -1.
 int ParamOfProp(int propertyId) {
   switch (propertyId) {
@@ -132,6 +103,54 @@ Point3 CentreOf(const std::vector<Point3>& points) {
 template <int kParam>
 float CommonPointParam(const LivewalkCamera& camera) {
   return camera.GetShape()->GetCommonPointParam(kParam);
+}
+
+// The records of a camera, or of the defaults (no camera).
+PropRecord EditPointsRecord(const LivewalkCamera*) {
+  return PropRecord(LivewalkCamera::kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(),
+                    QString());
+}
+
+PropRecord ShapeOptionsRecord(const LivewalkCamera*) {
+  return PropRecord::InitText(LivewalkCamera::kPropShapeOptions, kUIShapeOptions, QString());
+}
+
+PropRecord CurveTypeRecord(const LivewalkCamera* camera) {
+  const int32_t kind = camera ? camera->GetShape()->GetCommonPointKind() : kPointSpline;
+  return PropRecord::InitIndex(LivewalkCamera::kPropCurveType, kind, kUICurveType,
+                               Text(kCurveTypesId), camera ? QStringLiteral("1") : QString(), 0);
+}
+
+PropRecord SpeedRecord(const LivewalkCamera* camera) {
+  return PropRecord::InitFloat(
+      LivewalkCamera::kPropSpeed, kKindSpeed,
+      camera ? CommonPointParam<kCameraParamSpeed>(*camera) : LivewalkCamera::kDefaultSpeed, 1,
+      1.0f, camera ? camera->GetMaxSpeed() : 100.0f, Text(kSpeedId), kPropNoSelection,
+      kPropNoValue, 1, 0);
+}
+
+// A switch over the points, a camera's only: on when the common value is
+// 1, empty when the points differ, "(NOSEL)" when there are none; placed
+// in the column given ("column,2"), or alone.
+template <int kId, int kParam, int kLabelId, int kColumn = -1>
+PropRecord SwitchRecord(const LivewalkCamera* camera) {
+  if (!camera) return PropRecord();
+  const float common = CommonPointParam<kParam>(*camera);
+  int32_t value = 0;
+  if (common == -kPropNoValue) {
+    value = kPropIntNoSelection;
+  } else if (common == kPropNoValue) {
+    value = kPropIntNoValue;
+  } else {
+    value = std::fabs(common - 1.0f) < kCameraSwitchThreshold ? 1 : 0;
+  }
+  return PropRecord::InitInt(kId, value, Text(kLabelId), kUICheckbox,
+                             kColumn < 0 ? QString() : QStringLiteral("%1,2").arg(kColumn), 0);
+}
+
+PropRecord CameraRecord(const LivewalkCamera* camera) {
+  return camera ? PropRecord::InitText(LivewalkCamera::kPropCamera, kUICamera, QString())
+                : PropRecord();
 }
 
 bool IsCameraPath(const Object* object) {
@@ -459,13 +478,6 @@ const PropTable<LivewalkCamera>& LivewalkCamera::Props() {
     panel.showNumberBox = 0;
     return panel;
   }();
-  using Self = LivewalkCamera;
-  // A switch over the points, shown for a camera only.
-  static constexpr auto kSwitch = [](const Self* camera, int id, int param, int labelId,
-                                     const QString& placement) {
-    return camera ? SwitchRecord(id, camera->path_->GetCommonPointParam(param), labelId, placement)
-                  : PropRecord();
-  };
   static const PropTable<LivewalkCamera> table(
       {Row::Group<kPropGroup, kGroupId>(),
        // A lone line feed from the panel is no name: set by hand.
@@ -486,17 +498,9 @@ const PropTable<LivewalkCamera>& LivewalkCamera::Props() {
        Row::Field(kPropReverse, "Reverse", &LivewalkCamera::reversed_)
            .Missing(PropMissing::kZero)
            .Panel(PropPanel::Check(kReverseId).ObjectOnly()),
-       Row::Record(kPropEditPoints, [](const Self*) { return EditPointsRecord(); }),
-       Row::Record(kPropShapeOptions,
-                   [](const Self*) {
-                     return PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString());
-                   }),
-       Row::Record(kPropCurveType,
-                   [](const Self* camera) {
-                     return camera ? CurveTypeRecord(camera->path_->GetCommonPointKind(),
-                                                     QStringLiteral("1"))
-                                   : CurveTypeRecord(kPointSpline, QString());
-                   }),
+       Row::Record(kPropEditPoints, EditPointsRecord),
+       Row::Record(kPropShapeOptions, ShapeOptionsRecord),
+       Row::Record(kPropCurveType, CurveTypeRecord),
        // The points' settings (common to the points, or the no-value
        // marks): records only, set and read by hand with their undo data.
        Row::Number(kPropElevation, CommonPointParam<kCameraParamElevation>)
@@ -512,31 +516,13 @@ const PropTable<LivewalkCamera>& LivewalkCamera::Props() {
            .Limits(PropShown(0.0f, kMaxHoldTime))
            .Panel(PropPanel::Number(kHoldTimeId, ValueKind::Seconds, 1)),
        // The cut switch comes before the speed it replaces.
-       Row::Record(kPropCut,
-                   [](const Self* camera) {
-                     return kSwitch(camera, kPropCut, kCameraParamCut, kCutId, QString());
-                   }),
-       Row::Record(kPropSpeed,
-                   [](const Self* camera) {
-                     return camera ? SpeedRecord(CommonPointParam<kCameraParamSpeed>(*camera),
-                                                 camera->maxSpeed_)
-                                   : SpeedRecord(kDefaultSpeed, 100.0f);
-                   }),
+       Row::Record(kPropCut, SwitchRecord<kPropCut, kCameraParamCut, kCutId>),
+       Row::Record(kPropSpeed, SpeedRecord),
        Row::Record(kPropDecelerate,
-                   [](const Self* camera) {
-                     return kSwitch(camera, kPropDecelerate, kCameraParamDecelerate,
-                                    kDecelerateId, QStringLiteral("0,2"));
-                   }),
+                   SwitchRecord<kPropDecelerate, kCameraParamDecelerate, kDecelerateId, 0>),
        Row::Record(kPropAccelerate,
-                   [](const Self* camera) {
-                     return kSwitch(camera, kPropAccelerate, kCameraParamAccelerate,
-                                    kAccelerateId, QStringLiteral("1,2"));
-                   }),
-       Row::Record(kPropCamera,
-                   [](const Self* camera) {
-                     return camera ? PropRecord::InitText(kPropCamera, kUICamera, QString())
-                                   : PropRecord();
-                   }),
+                   SwitchRecord<kPropAccelerate, kCameraParamAccelerate, kAccelerateId, 1>),
+       Row::Record(kPropCamera, CameraRecord),
        // Not saved; a number that is not finite is 0.
        Row::Field(kPropPreview, nullptr, &LivewalkCamera::preview_)
            .Limits(PropShown(0.0f, 100.0f))
