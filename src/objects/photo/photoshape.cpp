@@ -84,6 +84,28 @@ PropRecord ShapeGroup(const PhotoShape*) {
   return Group(kId, kCaptionId, ClassNameOf(kClassPhotoShape), true);
 }
 
+// The records of a shape, or of the defaults (no shape). A shape's picker
+// offers pictures, the defaults' region fills.
+PropRecord ShapePicker(const PhotoShape* shape) {
+  const QString folder = QStringLiteral("data\\picture\\");
+  return shape ? Picker(PhotoShape::kPropTexture, shape->GetTexture(), folder, kPicturesFlagsId,
+                        shape->GetClassId())
+               : Picker(PhotoShape::kPropTexture, QString::fromLatin1(PhotoShape::kDefaultTexture),
+                        folder, kRegionFillFlagsId, kClassPhotoShape);
+}
+
+PropRecord ShapeEditPoints(const PhotoShape* shape) {
+  if (!shape) return PropRecord();
+  return PropRecord(PhotoShape::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
+                    QString(), QString());
+}
+
+PropRecord ShapeCurveType(const PhotoShape* shape) {
+  return PropRecord::InitIndex(PhotoShape::kPropCurveType,
+                               shape ? shape->GetShape()->GetCommonPointKind() : 0, kUICurveType,
+                               platform::LoadString(kCurveTypeId), QString(), 0);
+}
+
 }  // namespace
 
 // ---- PhotoShape.
@@ -100,17 +122,9 @@ void PhotoShape::Draw(RenderContext* context) {
 const PropTable<PhotoShape>& PhotoShape::Props() {
   using Row = PropRow<PhotoShape>;
   static constexpr auto kRebuild = [](PhotoShape& shape) { shape.Rebuild(); };
-  // A shape's picker offers pictures, the defaults' region fills.
   static const PropTable<PhotoShape> table(
       {Row::Record(kPropPictureGroup, ShapeGroup<kPropPictureGroup, kPictureGroupId>),
-       Row::Record(kPropTexture,
-                   [](const PhotoShape* shape) {
-                     const QString folder = QStringLiteral("data\\picture\\");
-                     return shape ? Picker(kPropTexture, shape->texture_, folder,
-                                           kPicturesFlagsId, shape->GetClassId())
-                                  : Picker(kPropTexture, QString::fromLatin1(kDefaultTexture),
-                                           folder, kRegionFillFlagsId, kClassPhotoShape);
-                   }),
+       Row::Record(kPropTexture, ShapePicker),
        Row::Field(kPropFlipHoriz, "FlipHoriz", &PhotoShape::flipHoriz_)
            .Panel(PropPanel::Check(kFlipHorizId, "0,2"))
            .Changed(kRebuild),
@@ -120,19 +134,8 @@ const PropTable<PhotoShape>& PhotoShape::Props() {
        Row::Field(kPropShadow, "Shadow", &PhotoShape::shadow_, 1.0)
            .Panel(PropPanel::Check(kCastShadowId, "")),
        Row::Record(kPropShapeGroup, ShapeGroup<kPropShapeGroup, kShapeGroupId>),
-       Row::Record(kPropEditPoints,
-                   [](const PhotoShape* shape) {
-                     return shape ? PropRecord(kPropEditPoints,
-                                               platform::LoadString(kEditPointsId), kUIToggle,
-                                               QString(), QString())
-                                  : PropRecord();
-                   }),
-       Row::Record(kPropCurveType, [](const PhotoShape* shape) {
-         return PropRecord::InitIndex(kPropCurveType,
-                                      shape ? shape->shape_->GetCommonPointKind() : 0,
-                                      kUICurveType, platform::LoadString(kCurveTypeId),
-                                      QString(), 0);
-       })});
+       Row::Record(kPropEditPoints, ShapeEditPoints),
+       Row::Record(kPropCurveType, ShapeCurveType)});
   return table;
 }
 
