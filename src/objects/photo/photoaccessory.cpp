@@ -73,6 +73,34 @@ PropRecord ModelPicker(const QString& value, const QString& folders, int categor
                                 folders, Text(categoryId), classId, param);
 }
 
+// The records of an accessory or a light, or of the class's defaults (no
+// object).
+PropRecord AccessoryPicker(const PhotoAccessory* a) {
+  return ModelPicker(a ? a->GetModelName() : QString::fromLatin1(PhotoAccessory::kDefaultModel),
+                     QString::fromLatin1(PhotoAccessory::kModelFolders), kAccessoriesFlagsId,
+                     PhotoAccessory::kClassId, a ? kPanelPickerParam : 0);
+}
+
+// The sizes have the accessory's own limits.
+template <int kId, float Point3::*kSide, int kLabelId>
+PropRecord SizeRecord(const PhotoAccessory* a) {
+  return a ? Float(kId, 0, a->GetSize().*kSide, PhotoAccessory::kMinSize, a->GetMaxSize(),
+                   Text(kLabelId), a->GetSliderMaxSize())
+           : PropRecord();
+}
+
+PropRecord LightPicker(const PhotoLight* light) {
+  return ModelPicker(light ? light->GetModelName() : QString::fromLatin1(PhotoLight::kDefaultModel),
+                     QString::fromLatin1(PhotoLight::kModelFolder), kLightsCategoryId,
+                     PhotoLight::kClassId, light ? kPanelPickerParam : 0);
+}
+
+PropRecord LightingGroup(const PhotoLight* light) {
+  return PropRecord(PhotoLight::kPropLightingGroup, QStringLiteral("Lighting"), kUIGroup,
+                    QStringLiteral("1"),
+                    light ? light->GetClassName() : ClassNameOf(PhotoLight::kClassId));
+}
+
 // A light's number read from a file: a damaged one reads as 0, and it is
 // held within 0 and the panel's maximum.
 float LoadedGlow(float value) {
@@ -349,13 +377,6 @@ const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
   using Row = PropRow<PhotoAccessory>;
   using Self = PhotoAccessory;
   static constexpr auto kUpdate = [](Self& accessory) { accessory.UpdateMatrix(); };
-  // The sizes' records have the object's own limits; the sizes are set and
-  // read by hand (the size travels with them).
-  static constexpr auto kSize = [](const Self* a, int32_t id, float Point3::*axis, int labelId) {
-    return a ? Float(id, 0, a->size_.*axis, kMinSize, a->maxSize_, Text(labelId),
-                     a->sliderMaxSize_)
-             : PropRecord();
-  };
   // The model, the priority and the version are saved by hand, between
   // runs of the rows' keys.
   static const PropTable<Self> table(
@@ -366,21 +387,12 @@ const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
        Row::Field(kPropFileOnly, "OldMethod", &Self::oldMethod_, 1.0)
            .Missing(PropMissing::kDefault),
        Row::Group<kPropModelGroup, kModelGroupId>(),
-       Row::Record(kPropModel,
-                   [](const Self* a) {
-                     return a ? ModelPicker(a->GetModelName(), QString::fromLatin1(kModelFolders),
-                                            kAccessoriesFlagsId, kClassId, kPanelPickerParam)
-                              : ModelPicker(QString::fromLatin1(kDefaultModel),
-                                            QString::fromLatin1(kModelFolders),
-                                            kAccessoriesFlagsId, kClassId, 0);
-                   }),
+       Row::Record(kPropModel, AccessoryPicker),
        Row::Group<kPropOptionsGroup, kOptionsGroupId>().ObjectOnly(),
-       Row::Record(kPropWidth,
-                   [](const Self* a) { return kSize(a, kPropWidth, &Point3::x, kWidthId); }),
-       Row::Record(kPropDepth,
-                   [](const Self* a) { return kSize(a, kPropDepth, &Point3::z, kDepthId); }),
-       Row::Record(kPropHeight,
-                   [](const Self* a) { return kSize(a, kPropHeight, &Point3::y, kHeightLabelId); }),
+       // The sizes are set and read by hand (the size travels with them).
+       Row::Record(kPropWidth, SizeRecord<kPropWidth, &Point3::x, kWidthId>),
+       Row::Record(kPropDepth, SizeRecord<kPropDepth, &Point3::z, kDepthId>),
+       Row::Record(kPropHeight, SizeRecord<kPropHeight, &Point3::y, kHeightLabelId>),
        Row::Number(
            kPropAngleX, [](const Self& a) { return a.angles_.x; },
            [](Self& a, float value) { a.angles_.x = value; })
@@ -739,19 +751,8 @@ const PropTable<PhotoLight>& PhotoLight::Props() {
   // A file without the light's keys reads them as 0 (a dark light).
   static const PropTable<PhotoLight> table(
       {// Takes the place of the accessory's picker.
-       Row::Record(kPropModel,
-                   [](const PhotoLight* light) {
-                     return ModelPicker(
-                         light ? light->GetModelName() : QString::fromLatin1(kDefaultModel),
-                         QString::fromLatin1(kModelFolder), kLightsCategoryId, kClassId,
-                         light ? kPanelPickerParam : 0);
-                   }),
-       Row::Record(kPropLightingGroup,
-                   [](const PhotoLight* light) {
-                     return PropRecord(kPropLightingGroup, QStringLiteral("Lighting"), kUIGroup,
-                                       QStringLiteral("1"),
-                                       light ? light->GetClassName() : ClassNameOf(kClassId));
-                   }),
+       Row::Record(kPropModel, LightPicker),
+       Row::Record(kPropLightingGroup, LightingGroup),
        Row::Field(kPropShowFixture, "ShowFixture", &PhotoLight::showFixture_, 1.0)
            .Panel(PropPanel::Check("Show fixture"))
            .Missing(PropMissing::kZero),

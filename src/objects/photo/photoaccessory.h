@@ -157,6 +157,7 @@ class PhotoAccessory : public PhotoObject {
   bool CastsShadow() const { return castShadow_; }
   bool UsesOldMethod() const { return oldMethod_; }
   float GetMaxSize() const { return maxSize_; }
+  float GetSliderMaxSize() const { return sliderMaxSize_; }
 
   static PropRecordList& ClassPropList();
 
