@@ -279,6 +279,16 @@ void PhotoShape::GetProps(PropRecordList& list) {
 
 void PhotoShape::AddShapeRecords(PropRecordList& list) const { Props().AddRecords(*this, list); }
 
+void PhotoShape::AddShapeRecordsBut(const PhotoShape* shape, PropRecordList& list,
+                                    std::initializer_list<int> without) {
+  PropRecordList records;
+  if (shape)
+    Props().AddRecords(*shape, records);
+  else
+    Props().AddDefaultRecords(records);
+  AddAllBut(list, records.Records(), without);
+}
+
 void PhotoShape::InitFromPoints(const std::vector<Point3>& points,
                                 const std::vector<int32_t>& kinds, const QString& texture,
                                 bool flipHoriz, bool flipVert, bool shadow) {
@@ -408,10 +418,8 @@ void PhotoMask::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropKindTitle, Title(kEditFormatId, kMaskNameId), kUITitle, QString(),
                         QString()));
   }
-  PropRecordList shape;
-  AddShapeRecords(shape);
-  AddAllBut(list, shape.Records(),
-            {kPropPictureGroup, kPropTexture, kPropShadow, kPropFlipHoriz, kPropFlipVert});
+  AddShapeRecordsBut(this, list,
+                     {kPropPictureGroup, kPropTexture, kPropShadow, kPropFlipHoriz, kPropFlipVert});
 }
 
 void PhotoMask::InitFromPoints(const std::vector<Point3>& points,
@@ -452,10 +460,8 @@ PropRecordList& PhotoMask::ClassPropList() {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropKindTitle, Title(kAddFormatId, kMaskNameId), kUITitle, QString(),
                         QString()));
-    const std::vector<PropRecord>& shape = PhotoShape::ClassPropList().Records();
-    std::vector<PropRecord> rest(shape.begin() + 1, shape.end());
-    AddAllBut(list, rest,
-              {kPropPictureGroup, kPropTexture, kPropShadow, kPropFlipHoriz, kPropFlipVert});
+    AddShapeRecordsBut(nullptr, list,
+                       {kPropPictureGroup, kPropTexture, kPropShadow, kPropFlipHoriz, kPropFlipVert});
   }
   return list;
 }
