@@ -84,6 +84,13 @@ Point3 Normalised(const Point3& n) {
   return length > kTolerance ? Point3(n.x / length, n.y / length, n.z / length) : n;
 }
 
+// The mirror's axes, one check each.
+PropRecord MirrorRecord(const CustomModel* model) {
+  return PropRecord::InitIndex(CustomModel::kPropMirror,
+                               static_cast<int32_t>(model ? model->GetMirror() : 0), kUITriCheck,
+                               QStringLiteral("Mirror,X,Y,Z"), QString(), 0);
+}
+
 // The mesh builder's contents as a mesh of the key; the builder is emptied.
 void FlushBuilder(MeshBuilder& builder, const CustomModelTri& key,
                   std::vector<CustomModelMesh>& out) {
@@ -832,13 +839,7 @@ const PropTable<CustomModel>& CustomModel::Props() {
       kAngle(
           kPropAngleZ, kRotateXId + 2, [](const CustomModel& m) { return m.angles_.z; },
           [](CustomModel& m, float value) { m.angles_.z = value; }),
-      Row::Record(kPropMirror,
-                  [](const CustomModel* model) {
-                    return PropRecord::InitIndex(kPropMirror,
-                                                 static_cast<int32_t>(model ? model->mirror_ : 0),
-                                                 kUITriCheck, QStringLiteral("Mirror,X,Y,Z"),
-                                                 QString(), 0);
-                  }),
+      Row::Record(kPropMirror, MirrorRecord),
       Row::Field(kPropScaleEvenly, "ScaleEvenly", &CustomModel::scaleEvenly_, 1.0)
           .Panel(PropPanel::Check(kScaleEvenlyId)),
       Row::Group<kPropMaterialGroup, kMaterialGroupId>(),
