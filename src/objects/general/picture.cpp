@@ -50,7 +50,10 @@ float ClampSize(float value) { return std::clamp(value, Picture::kMinSize, Pictu
 
 float UsableAspect(float aspect) { return std::isfinite(aspect) && aspect > 0.0f ? aspect : 1.0f; }
 
-PropRecord TextureRecord(const QString& path) {
+// The picture's picker, or the defaults' (no picture).
+PropRecord TextureRecord(const Picture* picture) {
+  const QString path =
+      picture ? picture->GetTexture() : QString::fromLatin1(Picture::kDefaultTexture);
   return PropRecord::InitPicker(Picture::kPropTexture, path, kUITexture, QStringLiteral("Picture"),
                                 QString::fromLatin1(Picture::kPictureFolder),
                                 QStringLiteral("Pictures"), kClassPicture, 2);
@@ -451,11 +454,7 @@ const PropTable<Picture>& Picture::Props() {
   // proportions); the walkthrough options are the defaults' too.
   static const PropTable<Picture> table(
       {Row::Group<kPropOptionsGroup, kOptionsId>(),
-       Row::Record(kPropTexture,
-                   [](const Picture* picture) {
-                     return TextureRecord(picture ? picture->texture_
-                                                  : QString::fromLatin1(kDefaultTexture));
-                   }),
+       Row::Record(kPropTexture, TextureRecord),
        Row::Field(kPropFileOnly, "Pos", &Picture::pos_).Missing(PropMissing::kZero),
        number(kPropWidth, "Width", &Picture::width_)
            .Limits(PropFinite(kMinSize, kMaxSize))
