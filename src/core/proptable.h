@@ -8,8 +8,9 @@
 // kept elsewhere, such as a font kept by its index and saved by its name),
 // PropRow::Dropped (a key older files carry, read past and never
 // written) or PropRow::Record (a panel record the class makes itself: a
-// group, a toggle, a picker, a figure shown; neither saved nor set), and
-// changed copies (Limits, KeepBy, Panel, Since, Missing,
+// group, a toggle, a picker, a figure shown; neither saved nor set;
+// PropRow::Group makes a group's), and
+// changed copies (Limits, KeepBy, Panel, ObjectOnly, Since, Missing,
 // Changed, Multiline for texts whose line breaks are kept, Path for texts
 // saved and read as file paths, Unsigned for integers saved unsigned). A
 // row says, for one property:
@@ -17,7 +18,9 @@
 //            (kPropFileOnly: a saved field without one);
 //   key      the key its value is saved under (null: not saved by the table);
 //   member   the field that holds it (a pointer to member of type bool,
-//            int32_t, float, uint32_t colour, QString or line style), or for
+//            int32_t, float, uint32_t colour, QString, line style, or a
+//            point: a Point2 or Point3, saved as a point, with no record
+//            and no text), or for
 //            a number, switch or text kept elsewhere (a base class's value,
 //            a computed one) a get function and an optional set function;
 //   def      its default (a number, or the text of a string or line style;
@@ -83,9 +86,11 @@
 #include <variant>
 #include <vector>
 
+#include "core/classes.h"
 #include "core/persist.h"
 #include "core/proprecord.h"
 #include "core/viewmaterial.h"
+#include "geometry/point.h"
 #include "util/edition.h"
 #include "util/units.h"
 
@@ -256,7 +261,9 @@ struct PropFileSpec {
 enum class PropUnsigned : uint8_t { kNo, kBits, kHeld };
 
 // The kinds of field, in the order of PropRow::Member's alternatives.
-enum class PropKind : uint8_t { None, Bool, Int, Float, Colour, String, LineStyle };
+enum class PropKind : uint8_t {
+  None, Bool, Int, Float, Colour, String, LineStyle, Point2, Point3
+};
 
 // The parts of the table that do not depend on the class.
 namespace proptable {
@@ -287,7 +294,8 @@ void DropPropRecords(PropRecordList& list, std::initializer_list<int32_t> ids, i
 template <class T>
 struct PropRow {
   using Member = std::variant<std::monostate, bool T::*, int32_t T::*, float T::*, uint32_t T::*,
-                              QString T::*, ViewMaterial::LineStyle T::*>;
+                              QString T::*, ViewMaterial::LineStyle T::*, Point2 T::*,
+                              Point3 T::*>;
 
   int32_t id = 0;
   const char* key = nullptr;
@@ -381,6 +389,17 @@ struct PropRow {
     row.record = make;
     return row;
   }
+  // A group of the panel under a caption (a string id), open or closed,
+  // named by the object's class, or among the defaults by T's
+  // (T::kClassId).
+  template <int32_t kId, int32_t kCaptionId, bool kOpen = true>
+  static PropRow Group() {
+    return Record(kId, [](const T* object) {
+      return PropRecord(kId, PropText(kCaptionId).Get(), kUIGroup,
+                        kOpen ? QStringLiteral("1") : QStringLiteral("0"),
+                        object ? object->GetClassName() : ClassNameOf(T::kClassId));
+    });
+  }
   // A key older files carry, read and dropped.
   static PropRow Dropped(const char* key) {
     PropRow row;
@@ -402,6 +421,8 @@ struct PropRow {
   float Loaded(float value, float missing) const {
     return loadedNumber ? loadedNumber(value) : Keep(value, missing);
   }
+  // A record shown for an object only, not among the class's defaults.
+  PropRow ObjectOnly() const { return Panel(panel.ObjectOnly()); }
   PropRow Multiline() const { return With(&PropRow::multiline, true); }
   PropRow Path() const { return With(&PropRow::path, true); }
   PropRow Unsigned(PropUnsigned how = PropUnsigned::kBits) const {
@@ -412,7 +433,7 @@ struct PropRow {
   bool HasRecord() const { return record || panel.type >= 0; }
 
   PropKind Kind() const {
-    static_assert(std::variant_size_v<Member> == static_cast<size_t>(PropKind::LineStyle) + 1);
+    static_assert(std::variant_size_v<Member> == static_cast<size_t>(PropKind::Point3) + 1);
     if (get) return PropKind::Float;
     if (getText) return PropKind::String;
     if (getFlag) return PropKind::Bool;
@@ -635,8 +656,10 @@ class PropTable {
               field = Colour(text, field);
             } else if constexpr (std::is_same_v<V, QString>) {
               field = text;
-            } else {
+            } else if constexpr (std::is_same_v<V, ViewMaterial::LineStyle>) {
               field.FromString(text);
+            } else {
+              return false;  // a point has no text
             }
             return true;
           }
@@ -666,8 +689,10 @@ class PropTable {
               return PropColorText(field);
             else if constexpr (std::is_same_v<V, QString>)
               return field;
-            else
+            else if constexpr (std::is_same_v<V, ViewMaterial::LineStyle>)
               return field.ToString();
+            else
+              return QString();
           }
         },
         row.member);
@@ -720,6 +745,8 @@ class PropTable {
         return LineStyleRecord(id, panel,
                                object ? object->*std::get<ViewMaterial::LineStyle T::*>(row.member)
                                       : LineStyleFrom(row.def.text));
+      case PropKind::Point2:
+      case PropKind::Point3:
       case PropKind::None:
         break;
     }
@@ -758,6 +785,10 @@ class PropTable {
               stream.WriteUInt(row.key, field);
             else if constexpr (std::is_same_v<V, QString>)
               WriteText(row, field, stream);
+            else if constexpr (std::is_same_v<V, Point2>)
+              stream.WritePoint2(row.key, field);
+            else if constexpr (std::is_same_v<V, Point3>)
+              stream.WritePoint3(row.key, field);
             else
               stream.WriteString(row.key, field.ToString());
           }
@@ -789,6 +820,8 @@ class PropTable {
       return proptable::LineStyleFrom(row.def.text);
     else if constexpr (std::is_same_v<V, bool>)
       return row.def.Number() != 0.0;
+    else if constexpr (std::is_same_v<V, Point2> || std::is_same_v<V, Point3>)
+      return V();  // a point's default is the origin
     else
       return static_cast<V>(row.def.Number());
   }
@@ -873,6 +906,10 @@ class PropTable {
               stream.ReadUInt(row.key, field, missing);
             } else if constexpr (std::is_same_v<V, QString>) {
               ReadText(row, field, missing, stream);
+            } else if constexpr (std::is_same_v<V, Point2>) {
+              stream.ReadPoint2(row.key, field, missing);
+            } else if constexpr (std::is_same_v<V, Point3>) {
+              stream.ReadPoint3(row.key, field, missing);
             } else {
               QString text;
               if (stream.ReadString(row.key, text, QString()))

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/classes.h"
 #include "core/datastream.h"
 #include "core/persist.h"
 #include "platform/stringtable.h"
@@ -618,6 +619,141 @@ TEST(PropTable, RecordsTheClassMakesTakeTheirPlaceAmongTheRows) {
   EXPECT_EQ(text, QStringLiteral("unchanged"));
   EXPECT_FALSE(Panelled::Props().Set(object, 11, QStringLiteral("5")));
   EXPECT_EQ(Saved(object), QStringList{QStringLiteral("Width=4.000000")});
+}
+
+// A group row: open ("1") or closed ("0") under its caption, named by the
+// object's class (a kind derived from the table's class names its own), or
+// among the defaults by the table's class; one of an object only is left
+// out of the defaults.
+struct Grouped {
+  static constexpr int kClassId = kClassAccessory;
+  int classId = kClassAccessory;
+  float width = 4.0f;
+
+  QString GetClassName() const { return ClassNameOf(classId); }
+
+  static const PropTable<Grouped>& Props() {
+    using Row = PropRow<Grouped>;
+    static const PropTable<Grouped> table({
+        Row::Group<20, kAlignTextId>(),
+        Row::Field(1, "Width", &Grouped::width, 4.0).Panel(PropPanel::Number("Width")),
+        Row::Group<21, kAlignTextId, false>(),
+        Row::Group<22, kAlignTextId>().ObjectOnly(),
+    });
+    return table;
+  }
+};
+
+TEST(PropTable, GroupRowsNameTheObjectsClassOrTheTables) {
+  struct Case {
+    const char* what;
+    int classId;  // 0: the defaults
+    const char* className;
+  };
+  const Case cases[] = {
+      {"defaults", 0, "Accessory"},
+      {"an object of the class", kClassAccessory, "Accessory"},
+      {"an object of a derived kind", kClassLight, "Light"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Grouped object;
+    object.classId = c.classId;
+    PropRecordList records;
+    if (c.classId == 0)
+      Grouped::Props().AddDefaultRecords(records);
+    else
+      Grouped::Props().AddRecords(object, records);
+    ASSERT_EQ(records.Count(), c.classId == 0 ? 3 : 4);
+    for (int at : {0, 2}) {
+      const PropRecord& group = records.At(at);
+      EXPECT_EQ(group.type, kUIGroup);
+      EXPECT_EQ(group.value, platform::LoadString(kAlignTextId));
+      EXPECT_EQ(group.extra, QString::fromLatin1(c.className));
+    }
+    EXPECT_EQ(records.At(0).id, 20);
+    EXPECT_EQ(records.At(0).label, QStringLiteral("1"));
+    EXPECT_EQ(records.At(2).id, 21);
+    EXPECT_EQ(records.At(2).label, QStringLiteral("0"));
+    if (c.classId != 0) EXPECT_EQ(records.At(3).id, 22);
+  }
+  // A group is no value: neither got nor set, nor saved.
+  Grouped object;
+  QString text;
+  EXPECT_FALSE(Grouped::Props().Get(object, 20, text));
+  EXPECT_FALSE(Grouped::Props().Set(object, 20, QStringLiteral("0")));
+  EXPECT_EQ(Saved(object), QStringList{QStringLiteral("Width=4.000000")});
+}
+
+// Points saved as a point writes them: read back whole; a missing one
+// keeps its value or gives the origin, as its row says; no text sets one
+// and none has a record.
+struct Placed {
+  Point3 position;
+  Point2 offset;
+  Point3 scale{1.0f, 1.0f, 1.0f};
+
+  static const PropTable<Placed>& Props() {
+    using Row = PropRow<Placed>;
+    static const PropTable<Placed> table({
+        Row::Field(1, "Pos", &Placed::position).Missing(PropMissing::kZero),
+        Row::Field(kPropFileOnly, "Offset", &Placed::offset).Missing(PropMissing::kZero),
+        Row::Field(kPropFileOnly, "Scale", &Placed::scale),
+    });
+    return table;
+  }
+};
+
+TEST(PropTable, PointsSavedAsPoints) {
+  Placed placed;
+  placed.position = Point3(1.5f, -2.0f, 3.25f);
+  placed.offset = Point2(-4.0f, 0.5f);
+  placed.scale = Point3(2.0f, 2.0f, 0.5f);
+  DynMemStream memory;
+  {
+    PersistStream writer(&memory, false, false);
+    writer.WritePoint3("Pos", placed.position);
+    writer.WritePoint2("Offset", placed.offset);
+    writer.WritePoint3("Scale", placed.scale);
+  }
+  const QStringList lines = Saved(placed);
+  ASSERT_EQ(lines, StreamLines(memory));
+
+  const Point3 kept(3.0f, 3.0f, 3.0f);
+  struct Case {
+    const char* what;
+    QStringList lines;
+    Point3 position;
+    Point2 offset;
+    Point3 scale;
+  };
+  const Case cases[] = {
+      {"every key", lines, placed.position, placed.offset, placed.scale},
+      {"the position only", {lines[0]}, placed.position, Point2(), kept},
+      {"the scale only", {lines[2]}, Point3(), Point2(), placed.scale},
+      {"none", {}, Point3(), Point2(), kept},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Placed read;
+    read.position = Point3(9.0f, 9.0f, 9.0f);
+    read.offset = Point2(9.0f, 9.0f);
+    read.scale = kept;
+    DynMemStream file;
+    for (const QString& line : c.lines) file.WriteLine(line);
+    file.Rewind();
+    PersistStream reader(&file, true, false);
+    Placed::Props().Load(read, reader);
+    EXPECT_EQ(read.position, c.position);
+    EXPECT_EQ(read.offset, c.offset);
+    EXPECT_EQ(read.scale, c.scale);
+  }
+
+  EXPECT_FALSE(Placed::Props().Set(placed, 1, QStringLiteral("1,2,3")));
+  EXPECT_EQ(placed.position, Point3(1.5f, -2.0f, 3.25f));
+  PropRecordList records;
+  Placed::Props().AddRecords(placed, records);
+  EXPECT_TRUE(records.IsEmpty());
 }
 
 }  // namespace

@@ -117,11 +117,6 @@ void WritePointBlock(BlobList* blocks, const Point3& value) {
   blocks->Set(values, sizeof(values), kBlock);
 }
 
-PropRecord GroupRecord(int id, int captionId, const QString& className) {
-  return PropRecord(id, platform::LoadString(captionId), kUIGroup, QStringLiteral("1"),
-                    className);
-}
-
 PropRecord ModelRecord(const QString& value, int classId, int param) {
   return PropRecord::InitPicker(Accessory::kPropModel, value, kUIModel,
                                 platform::LoadString(kModelId),
@@ -673,11 +668,7 @@ void Accessory::BakeTransform(const Matrix4& matrix) {
 void Accessory::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WritePath("Path", GetModelName());
-  Props().Save(*this, stream, "Elevation", "Elevation");
-  stream.WritePoint3("Pos", pos_);
-  stream.WritePoint3("Size", size_);
-  stream.WritePoint3("Angles", angles_);
-  Props().Save(*this, stream, "AlignToTerrain", "Mirror");
+  Props().Save(*this, stream, "Elevation", "Mirror");
   stream.WriteInt("Version", kVersion);
   Props().Save(*this, stream, "EnableBump", "EnableBump");
   if (materials_ && !materials_->IsEmpty()) {
@@ -689,24 +680,17 @@ void Accessory::Save(PersistStream& stream) {
 void Accessory::Load(PersistStream& stream) {
   Object::Load(stream);
   QString path;
-  Point3 pos;
-  Point3 size;
-  Point3 angles;
   int32_t version = 0;
   int32_t custMats = 0;
   // The keys are read in the order they are written.
   stream.ReadPath("Path", path, QString());
-  Props().Load(*this, stream, "Elevation", "Elevation", kVersion);
-  stream.ReadPoint3("Pos", pos, Point3());
-  stream.ReadPoint3("Size", size, Point3());
-  stream.ReadPoint3("Angles", angles, Point3());
-  Props().Load(*this, stream, "AlignToTerrain", "Mirror", kVersion);
+  Props().Load(*this, stream, "Elevation", "Mirror", kVersion);
   stream.ReadInt("Version", version, 0);
   Props().Load(*this, stream, "EnableBump", "EnableBump", version);
   stream.ReadInt("CustMats", custMats, 0);
   // Older files stored the heading with the opposite sign.
-  if (version < kHeadingVersion) angles.y = -angles.y;
-  Setup(path, pos, size, angles, elevation_, alignToTerrain_, aspect_);
+  if (version < kHeadingVersion) angles_.y = -angles_.y;
+  Setup(path, pos_, size_, angles_, elevation_, alignToTerrain_, aspect_);
   if (custMats == 1) {
     if (AccessoryMaterials* materials = EditMaterials()) {
       materials->Load(stream);
@@ -746,11 +730,18 @@ const PropTable<Accessory>& Accessory::Props() {
   // from a file give zero (the enhanced detail: on). The alignment and the
   // even scaling are set by hand (their byte blocks).
   static const PropTable<Accessory> table(
-      {Row::Field(kPropElevation, "Elevation", &Accessory::elevation_)
+      {Row::Group<kPropOptionsGroup, kOptionsId>(),
+       Row::Record(kPropModel,
+                   [](const Accessory* a) {
+                     return a ? ModelRecord(a->GetModelName(), a->GetClassId(), kPanelPickerParam)
+                              : ModelRecord(QString::fromLatin1(kDefaultModel), kClassId, 0);
+                   }),
+       Row::Field(kPropElevation, "Elevation", &Accessory::elevation_)
            .Limits(PropFinite(-1800.0f, 1800.0f))
            .Panel(PropPanel::Number(kElevationId, ValueKind::Length).Sliders(0.0f, 360.0f))
            .Missing(PropMissing::kZero)
            .Changed(kRebuild),
+       Row::Group<kPropAdvancedGroup, kAdvancedId>().ObjectOnly(),
        kSize(kPropWidth, kWidthId, [](const Accessory& a) { return a.size_.x; }),
        kSize(kPropDepth, kDepthId, [](const Accessory& a) { return a.size_.z; }),
        kSize(kPropHeight, kHeightId, [](const Accessory& a) { return a.size_.y; }),
@@ -773,8 +764,12 @@ const PropTable<Accessory>& Accessory::Props() {
            .Panel(PropPanel::Check(kEnableBumpId).ObjectOnly())
            .Missing(PropMissing::kDefault)
            .Changed(kRebuild),
-       Row::Field(kPropFileOnly, "Mirror", &Accessory::mirror_).Missing(PropMissing::kZero)},
-      {.order = {"Elevation", "AlignToTerrain", "Aspect", "Mirror", "EnableBump"}},
+       Row::Field(kPropFileOnly, "Mirror", &Accessory::mirror_).Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "Pos", &Accessory::pos_).Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "Size", &Accessory::size_).Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "Angles", &Accessory::angles_).Missing(PropMissing::kZero)},
+      {.order = {"Elevation", "Pos", "Size", "Angles", "AlignToTerrain", "Aspect", "Mirror",
+                 "EnableBump"}},
       {.number = [](const QString& text, float) { return ParseFloat(text); }, .flag = ParseFlag});
   return table;
 }
@@ -784,12 +779,7 @@ void Accessory::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kAccessoryNameId),
                         kUITitle, QString(), QString()));
   }
-  const QString className = GetClassName();
-  list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, className));
-  list.Add(ModelRecord(GetModelName(), GetClassId(), kPanelPickerParam));
-  Props().AddRecords(*this, list, kPropElevation, kPropElevation);
-  list.Add(GroupRecord(kPropAdvancedGroup, kAdvancedId, className));
-  Props().AddRecords(*this, list, kPropWidth, kPropEnableBump);
+  Props().AddRecords(*this, list);
 }
 
 void Accessory::GetProp(int propertyId, QString& out, BlobList* blocks) const {
@@ -842,35 +832,23 @@ void Accessory::SetProp(int propertyId, const QString& text, const BlobList* blo
       }
       break;
     case kPropWidth:
-      if (ReadPointBlock(blocks, block)) {
-        size_ = block;
-      } else {
-        size_.x = FiniteOr(value, size_.x);
-        if (aspect_) KeepProportions();
-      }
-      break;
     case kPropHeight:
+    case kPropDepth: {
       if (ReadPointBlock(blocks, block)) {
         size_ = block;
-      } else {
-        size_.y = FiniteOr(value, size_.y);
-        if (aspect_) {
-          size_.x = size_.y / naturalSize_.y * naturalSize_.x;
-          KeepProportions();
-        }
+        break;
       }
+      // Scaled evenly, the width follows the side set, and the rest the
+      // width.
+      float Point3::*side = propertyId == kPropWidth    ? &Point3::x
+                            : propertyId == kPropHeight ? &Point3::y
+                                                        : &Point3::z;
+      size_.*side = FiniteOr(value, size_.*side);
+      if (!aspect_) break;
+      if (side != &Point3::x) size_.x = size_.*side / naturalSize_.*side * naturalSize_.x;
+      KeepProportions();
       break;
-    case kPropDepth:
-      if (ReadPointBlock(blocks, block)) {
-        size_ = block;
-      } else {
-        size_.z = FiniteOr(value, size_.z);
-        if (aspect_) {
-          size_.x = size_.z / naturalSize_.z * naturalSize_.x;
-          KeepProportions();
-        }
-      }
-      break;
+    }
     case kPropAspect:
       aspect_ = ParseFlag(text);
       if (ReadPointBlock(blocks, block)) {
@@ -921,8 +899,6 @@ PropRecordList& Accessory::ClassPropList() {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kAccessoryNameId),
                         kUITitle, QString(), QString()));
-    list.Add(GroupRecord(kPropOptionsGroup, kOptionsId, ClassNameOf(kClassAccessory)));
-    list.Add(ModelRecord(QString::fromLatin1(kDefaultModel), kClassAccessory, 0));
     Props().AddDefaultRecords(list);
   }
   return list;

@@ -66,35 +66,6 @@ QString TitleText(int formatId) {
   return platform::FormatWithArg(Text(formatId), Text(kClassTitleId));
 }
 
-PropRecord EditPointsRecord() {
-  return PropRecord(LivewalkCamera::kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(),
-                    QString());
-}
-
-PropRecord CurveTypeRecord(int32_t index, const QString& extra) {
-  return PropRecord::InitIndex(LivewalkCamera::kPropCurveType, index, kUICurveType,
-                               Text(kCurveTypesId), extra, 0);
-}
-
-PropRecord SpeedRecord(float value, float maximum) {
-  return PropRecord::InitFloat(LivewalkCamera::kPropSpeed, kKindSpeed, value, 1, 1.0f, maximum,
-                               Text(kSpeedId), kPropNoSelection, kPropNoValue, 1, 0);
-}
-
-// A switch over the points: on when the common value is 1, empty when the
-// points differ, "(NOSEL)" when there are none.
-PropRecord SwitchRecord(int id, float common, int labelId, const QString& placement) {
-  int32_t value = 0;
-  if (common == -kPropNoValue) {
-    value = kPropIntNoSelection;
-  } else if (common == kPropNoValue) {
-    value = kPropIntNoValue;
-  } else {
-    value = std::fabs(common - 1.0f) < kCameraSwitchThreshold ? 1 : 0;
-  }
-  return PropRecord::InitInt(id, value, Text(labelId), kUICheckbox, placement, 0);
-}
-
 // The point parameter behind a property id, or -1.
 int ParamOfProp(int propertyId) {
   switch (propertyId) {
@@ -132,6 +103,54 @@ Point3 CentreOf(const std::vector<Point3>& points) {
 template <int kParam>
 float CommonPointParam(const LivewalkCamera& camera) {
   return camera.GetShape()->GetCommonPointParam(kParam);
+}
+
+// The records of a camera, or of the defaults (no camera).
+PropRecord EditPointsRecord(const LivewalkCamera*) {
+  return PropRecord(LivewalkCamera::kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(),
+                    QString());
+}
+
+PropRecord ShapeOptionsRecord(const LivewalkCamera*) {
+  return PropRecord::InitText(LivewalkCamera::kPropShapeOptions, kUIShapeOptions, QString());
+}
+
+PropRecord CurveTypeRecord(const LivewalkCamera* camera) {
+  const int32_t kind = camera ? camera->GetShape()->GetCommonPointKind() : kPointSpline;
+  return PropRecord::InitIndex(LivewalkCamera::kPropCurveType, kind, kUICurveType,
+                               Text(kCurveTypesId), camera ? QStringLiteral("1") : QString(), 0);
+}
+
+PropRecord SpeedRecord(const LivewalkCamera* camera) {
+  return PropRecord::InitFloat(
+      LivewalkCamera::kPropSpeed, kKindSpeed,
+      camera ? CommonPointParam<kCameraParamSpeed>(*camera) : LivewalkCamera::kDefaultSpeed, 1,
+      1.0f, camera ? camera->GetMaxSpeed() : 100.0f, Text(kSpeedId), kPropNoSelection,
+      kPropNoValue, 1, 0);
+}
+
+// A switch over the points, a camera's only: on when the common value is
+// 1, empty when the points differ, "(NOSEL)" when there are none; placed
+// in the column given ("column,2"), or alone.
+template <int kId, int kParam, int kLabelId, int kColumn = -1>
+PropRecord SwitchRecord(const LivewalkCamera* camera) {
+  if (!camera) return PropRecord();
+  const float common = CommonPointParam<kParam>(*camera);
+  int32_t value = 0;
+  if (common == -kPropNoValue) {
+    value = kPropIntNoSelection;
+  } else if (common == kPropNoValue) {
+    value = kPropIntNoValue;
+  } else {
+    value = std::fabs(common - 1.0f) < kCameraSwitchThreshold ? 1 : 0;
+  }
+  return PropRecord::InitInt(kId, value, Text(kLabelId), kUICheckbox,
+                             kColumn < 0 ? QString() : QStringLiteral("%1,2").arg(kColumn), 0);
+}
+
+PropRecord CameraRecord(const LivewalkCamera* camera) {
+  return camera ? PropRecord::InitText(LivewalkCamera::kPropCamera, kUICamera, QString())
+                : PropRecord();
 }
 
 bool IsCameraPath(const Object* object) {
@@ -460,7 +479,8 @@ const PropTable<LivewalkCamera>& LivewalkCamera::Props() {
     return panel;
   }();
   static const PropTable<LivewalkCamera> table(
-      {// A lone line feed from the panel is no name: set by hand.
+      {Row::Group<kPropGroup, kGroupId>(),
+       // A lone line feed from the panel is no name: set by hand.
        Row::Field(kPropName, "Name", &LivewalkCamera::name_, "Camera 1")
            .Multiline()
            .Missing(PropMissing::kZero)
@@ -478,6 +498,9 @@ const PropTable<LivewalkCamera>& LivewalkCamera::Props() {
        Row::Field(kPropReverse, "Reverse", &LivewalkCamera::reversed_)
            .Missing(PropMissing::kZero)
            .Panel(PropPanel::Check(kReverseId).ObjectOnly()),
+       Row::Record(kPropEditPoints, EditPointsRecord),
+       Row::Record(kPropShapeOptions, ShapeOptionsRecord),
+       Row::Record(kPropCurveType, CurveTypeRecord),
        // The points' settings (common to the points, or the no-value
        // marks): records only, set and read by hand with their undo data.
        Row::Number(kPropElevation, CommonPointParam<kCameraParamElevation>)
@@ -492,6 +515,14 @@ const PropTable<LivewalkCamera>& LivewalkCamera::Props() {
        Row::Number(kPropHoldTime, CommonPointParam<kCameraParamHold>)
            .Limits(PropShown(0.0f, kMaxHoldTime))
            .Panel(PropPanel::Number(kHoldTimeId, ValueKind::Seconds, 1)),
+       // The cut switch comes before the speed it replaces.
+       Row::Record(kPropCut, SwitchRecord<kPropCut, kCameraParamCut, kCutId>),
+       Row::Record(kPropSpeed, SpeedRecord),
+       Row::Record(kPropDecelerate,
+                   SwitchRecord<kPropDecelerate, kCameraParamDecelerate, kDecelerateId, 0>),
+       Row::Record(kPropAccelerate,
+                   SwitchRecord<kPropAccelerate, kCameraParamAccelerate, kAccelerateId, 1>),
+       Row::Record(kPropCamera, CameraRecord),
        // Not saved; a number that is not finite is 0.
        Row::Field(kPropPreview, nullptr, &LivewalkCamera::preview_)
            .Limits(PropShown(0.0f, 100.0f))
@@ -559,21 +590,7 @@ void LivewalkCamera::GetProps(PropRecordList& list) {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kEditFormatId), kUITitle, QString(), QString()));
   }
-  list.Add(PropRecord(kPropGroup, Text(kGroupId), kUIGroup, QStringLiteral("1"), GetClassName()));
-  Props().AddRecords(*this, list, kPropName, kPropReverse);
-  list.Add(EditPointsRecord());
-  list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-  list.Add(CurveTypeRecord(path_->GetCommonPointKind(), QStringLiteral("1")));
-  Props().AddRecords(*this, list, kPropElevation, kPropHoldTime);
-  // The cut switch comes before the speed it replaces.
-  list.Add(SwitchRecord(kPropCut, path_->GetCommonPointParam(kCameraParamCut), kCutId, QString()));
-  list.Add(SpeedRecord(path_->GetCommonPointParam(kCameraParamSpeed), maxSpeed_));
-  list.Add(SwitchRecord(kPropDecelerate, path_->GetCommonPointParam(kCameraParamDecelerate),
-                        kDecelerateId, QStringLiteral("0,2")));
-  list.Add(SwitchRecord(kPropAccelerate, path_->GetCommonPointParam(kCameraParamAccelerate),
-                        kAccelerateId, QStringLiteral("1,2")));
-  list.Add(PropRecord::InitText(kPropCamera, kUICamera, QString()));
-  Props().AddRecords(*this, list, kPropPreview, kPropPreview);
+  Props().AddRecords(*this, list);
 }
 
 void LivewalkCamera::Refresh() {
@@ -780,14 +797,7 @@ PropRecordList& LivewalkCamera::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, TitleText(kAddFormatId), kUITitle, QString(), QString()));
-    list.Add(PropRecord(kPropGroup, Text(kGroupId), kUIGroup, QStringLiteral("1"),
-                        ClassNameOf(kClassId)));
-    Props().AddDefaultRecords(list, kPropName, kPropName);
-    list.Add(EditPointsRecord());
-    list.Add(PropRecord::InitText(kPropShapeOptions, kUIShapeOptions, QString()));
-    list.Add(CurveTypeRecord(kPointSpline, QString()));
-    Props().AddDefaultRecords(list, kPropElevation, kPropHoldTime);
-    list.Add(SpeedRecord(kDefaultSpeed, 100.0f));
+    Props().AddDefaultRecords(list);
   }
   return list;
 }

@@ -50,16 +50,17 @@ float ClampSize(float value) { return std::clamp(value, Picture::kMinSize, Pictu
 
 float UsableAspect(float aspect) { return std::isfinite(aspect) && aspect > 0.0f ? aspect : 1.0f; }
 
-PropRecord TextureRecord(const QString& path) {
+// The picture's picker, or the defaults' (no picture).
+PropRecord TextureRecord(const Picture* picture) {
+  const QString path =
+      picture ? picture->GetTexture() : QString::fromLatin1(Picture::kDefaultTexture);
   return PropRecord::InitPicker(Picture::kPropTexture, path, kUITexture, QStringLiteral("Picture"),
                                 QString::fromLatin1(Picture::kPictureFolder),
                                 QStringLiteral("Pictures"), kClassPicture, 2);
 }
 
-PropRecord OptionsGroup(const QString& className) {
-  return PropRecord(Picture::kPropOptionsGroup, QStringLiteral("Options"), kUIGroup,
-                    QStringLiteral("1"), className);
-}
+// "Options" in the string table.
+constexpr int kOptionsId = 6229;
 
 // The (Width, Height) block that lets an undo restore both dimensions.
 struct SizeBlock {
@@ -126,14 +127,12 @@ void Picture::Update() {
 void Picture::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WritePath("Texture", texture_);
-  stream.WritePoint3("Pos", pos_);
   Props().Save(*this, stream);
 }
 
 void Picture::Load(PersistStream& stream) {
   Object::Load(stream);
   stream.ReadPath("Texture", texture_, QString::fromLatin1(kDefaultTexture));
-  stream.ReadPoint3("Pos", pos_, Point3());
   // A damaged file must not place or size the picture by values that are
   // not numbers: the rows read them as zero.
   Props().Load(*this, stream);
@@ -454,7 +453,10 @@ const PropTable<Picture>& Picture::Props() {
   // Width, height and scaling evenly are set by hand (the picture's
   // proportions); the walkthrough options are the defaults' too.
   static const PropTable<Picture> table(
-      {number(kPropWidth, "Width", &Picture::width_)
+      {Row::Group<kPropOptionsGroup, kOptionsId>(),
+       Row::Record(kPropTexture, TextureRecord),
+       Row::Field(kPropFileOnly, "Pos", &Picture::pos_).Missing(PropMissing::kZero),
+       number(kPropWidth, "Width", &Picture::width_)
            .Limits(PropFinite(kMinSize, kMaxSize))
            .Panel(length("Width", 12.0f, 1200.0f).ObjectOnly()),
        number(kPropHeight, "Height", &Picture::height_)
@@ -478,8 +480,8 @@ const PropTable<Picture>& Picture::Props() {
              nullptr, kKeep),
        check(kPropRecvShadow, "RecvShadow", &Picture::recvShadow_, 1.0,
              "Receive shadows during walkthrough", nullptr, kZero)},
-      {.order = {"Width", "Height", "Angle", "Elevation", "Aspect", "Facing", "Tilt", "Shadow",
-                 "RecvShadow", "FlipHoriz", "FlipVert"}},
+      {.order = {"Pos", "Width", "Height", "Angle", "Elevation", "Aspect", "Facing", "Tilt",
+                 "Shadow", "RecvShadow", "FlipHoriz", "FlipVert"}},
       {.number = Parsed, .flag = ParsedBool});
   return table;
 }
@@ -536,8 +538,6 @@ void Picture::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kPictureNameId), kUITitle,
                         QString(), QString()));
   }
-  list.Add(OptionsGroup(GetClassName()));
-  list.Add(TextureRecord(texture_));
   Props().AddRecords(*this, list);
 }
 
@@ -554,8 +554,6 @@ PropRecordList& Picture::ClassPropList() {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kPictureNameId), kUITitle,
                         QString(), QString()));
-    list.Add(OptionsGroup(QStringLiteral("Picture")));
-    list.Add(TextureRecord(QString::fromLatin1(kDefaultTexture)));
     Props().AddDefaultRecords(list);
   }
   return list;

@@ -49,10 +49,8 @@ uint32_t ParsedColour(const QString& text, uint32_t) {
   return static_cast<uint32_t>(platform::ParseCInteger(text));
 }
 
-PropRecord OptionsGroup(const QString& className) {
-  return PropRecord(Text3D::kPropOptionsGroup, QStringLiteral("Options"), kUIGroup,
-                    QStringLiteral("1"), className);
-}
+// "Options" in the string table.
+constexpr int kOptionsId = 6229;
 
 bool IsFilled(const BoundingBox& box) { return box.min.x <= box.max.x; }
 
@@ -92,7 +90,6 @@ void Text3D::Update() {
 void Text3D::Save(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("FileVersion", kFileVersion);
-  stream.WritePoint3("Pos", pos_);
   Props().Save(*this, stream);
 }
 
@@ -100,7 +97,6 @@ void Text3D::Load(PersistStream& stream) {
   Object::Load(stream);
   int32_t version = 0;
   stream.ReadInt("FileVersion", version, 0);
-  stream.ReadPoint3("Pos", pos_, Point3());
   // A file without the text key reads the word itself, not the default.
   text_ = QStringLiteral("Text");
   Props().Load(*this, stream);
@@ -293,7 +289,9 @@ const PropTable<Text3D>& Text3D::Props() {
   };
   const auto angle = [](const char* label) { return PropPanel::Number(label, ValueKind::Angle); };
   static const PropTable<Text3D> table(
-      {Row::Field(kPropText, "Text", &Text3D::text_, "3D Text")
+      {Row::Group<kPropOptionsGroup, kOptionsId>(),
+       Row::Field(kPropFileOnly, "Pos", &Text3D::pos_).Missing(PropMissing::kZero),
+       Row::Field(kPropText, "Text", &Text3D::text_, "3D Text")
            .Multiline()
            .Panel(PropPanel::Of(kUIText, "Text"))
            .Changed(kRebuild),
@@ -352,8 +350,8 @@ const PropTable<Text3D>& Text3D::Props() {
        Row::Field(kPropShowLivewalk, "ShowLivewalk", &Text3D::showLivewalk_,
                   PropDefault::Editions(0.0, 1.0))
            .Panel(PropPanel::Check("Show in Livewalk Walkthrough"))},
-      {.order = {"Text", "Font", "Align", "Style", "Height", "Depth", "Color", "Angle", "Tilt",
-                 "Elevation", "ShowLivewalk"}},
+      {.order = {"Pos", "Text", "Font", "Align", "Style", "Height", "Depth", "Color", "Angle",
+                 "Tilt", "Elevation", "ShowLivewalk"}},
       {.number = Parsed, .integer = ParsedInt, .colour = ParsedColour});
   return table;
 }
@@ -371,7 +369,6 @@ void Text3D::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kTextNameId), kUITitle,
                         QString(), QString()));
   }
-  list.Add(OptionsGroup(GetClassName()));
   Props().AddRecords(*this, list);
 }
 
@@ -382,7 +379,6 @@ PropRecordList& Text3D::ClassPropList() {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kAddFormatId, kTextNameId), kUITitle,
                         QString(), QString()));
-    list.Add(OptionsGroup(QStringLiteral("Text")));
     Props().AddDefaultRecords(list);
   }
   return list;

@@ -84,8 +84,11 @@ Point3 Normalised(const Point3& n) {
   return length > kTolerance ? Point3(n.x / length, n.y / length, n.z / length) : n;
 }
 
-PropRecord GroupRecord(int id, int captionId, const QString& className) {
-  return PropRecord(id, platform::LoadString(captionId), kUIGroup, QStringLiteral("1"), className);
+// The mirror's axes, one check each.
+PropRecord MirrorRecord(const CustomModel* model) {
+  return PropRecord::InitIndex(CustomModel::kPropMirror,
+                               static_cast<int32_t>(model ? model->GetMirror() : 0), kUITriCheck,
+                               QStringLiteral("Mirror,X,Y,Z"), QString(), 0);
 }
 
 // The mesh builder's contents as a mesh of the key; the builder is emptied.
@@ -750,10 +753,6 @@ PanelRequest CustomModel::GetPanelRequest(const std::vector<Object*>& selection)
 
 void CustomModel::Save(PersistStream& stream) {
   Object::Save(stream);
-  stream.WritePoint3("Pos", pos_);
-  stream.WritePoint3("RotOrigin", rotOrigin_);
-  stream.WritePoint3("Scale", scale_);
-  stream.WritePoint3("Angles", angles_);
   Props().Save(*this, stream);
 
   // The model's bytes in the program's model format. Without them the
@@ -769,10 +768,6 @@ void CustomModel::Save(PersistStream& stream) {
 
 void CustomModel::Load(PersistStream& stream) {
   Object::Load(stream);
-  stream.ReadPoint3("Pos", pos_, Point3());
-  stream.ReadPoint3("RotOrigin", rotOrigin_, Point3());
-  stream.ReadPoint3("Scale", scale_, scale_);
-  stream.ReadPoint3("Angles", angles_, Point3());
   Props().Load(*this, stream);
   // A damaged design must not place the model at an infinite point or
   // scale it beyond what the panel offers.
@@ -818,7 +813,15 @@ const PropTable<CustomModel>& CustomModel::Props() {
         .Changed(kPlace);
   };
   // A number that is not finite keeps the model's value; one loaded is 0.
+  // The placement's points are saved first; a missing scale keeps the
+  // model's.
   static const PropTable<CustomModel> table({
+      Row::Field(kPropFileOnly, "Pos", &CustomModel::pos_).Missing(PropMissing::kZero),
+      Row::Field(kPropFileOnly, "RotOrigin", &CustomModel::rotOrigin_)
+          .Missing(PropMissing::kZero),
+      Row::Field(kPropFileOnly, "Scale", &CustomModel::scale_),
+      Row::Field(kPropFileOnly, "Angles", &CustomModel::angles_).Missing(PropMissing::kZero),
+      Row::Group<kPropModelGroup, kModelGroupId>(),
       Row::Field(kPropElevation, "Elevation", &CustomModel::elevation_)
           .Limits(PropFinite(-1800.0f, 1800.0f))
           .Panel(PropPanel::Number(kElevationId, ValueKind::Length).Sliders(0.0f, 600.0f))
@@ -836,33 +839,30 @@ const PropTable<CustomModel>& CustomModel::Props() {
       kAngle(
           kPropAngleZ, kRotateXId + 2, [](const CustomModel& m) { return m.angles_.z; },
           [](CustomModel& m, float value) { m.angles_.z = value; }),
+      Row::Record(kPropMirror, MirrorRecord),
       Row::Field(kPropScaleEvenly, "ScaleEvenly", &CustomModel::scaleEvenly_, 1.0)
           .Panel(PropPanel::Check(kScaleEvenlyId)),
+      Row::Group<kPropMaterialGroup, kMaterialGroupId>(),
       // The mirror's axis bits, saved unsigned; its record and setting by
       // hand.
       Row::Field(kPropFileOnly, "Mirror", &CustomModel::mirror_).Missing(PropMissing::kZero),
+      Row::Group<kPropInfoGroup, kInfoGroupId>(),
   });
   return table;
 }
 
 void CustomModel::GetProps(PropRecordList& list) {
-  const QString className = GetClassName();
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, FormatStringResource(kEditFormatId, kCustomModelNameId),
                         kUITitle, QString(), QString()));
   }
-  list.Add(GroupRecord(kPropModelGroup, kModelGroupId, className));
-  Props().AddRecords(*this, list, kPropElevation, kPropAngleZ);
-  list.Add(PropRecord::InitIndex(kPropMirror, static_cast<int32_t>(mirror_), kUITriCheck,
-                                 QStringLiteral("Mirror,X,Y,Z"), QString(), 0));
-  Props().AddRecords(*this, list, kPropScaleEvenly, kPropScaleEvenly);
-  list.Add(GroupRecord(kPropMaterialGroup, kMaterialGroupId, className));
+  Props().AddRecords(*this, list, kPropModelGroup, kPropMaterialGroup);
   AddSurfaceRecords(list);
 
   BoundingBox box;
   for (const Point3& p : vertices_) box.Extend(TransformCoord(p, world_));
   const Point3 size = IsFilled(box) ? box.max - box.min : Point3();
-  list.Add(GroupRecord(kPropInfoGroup, kInfoGroupId, className));
+  Props().AddRecords(*this, list, kPropInfoGroup, kPropInfoGroup);
   const float sizes[3] = {size.x, size.y, size.z};
   for (int i = 0; i < 3; ++i) {
     list.Add(PropRecord(kPropWidth + i, FormatValue(ValueKind::Length, sizes[i], 1), kUIStatic,

@@ -73,9 +73,32 @@ PropRecord ModelPicker(const QString& value, const QString& folders, int categor
                                 folders, Text(categoryId), classId, param);
 }
 
-PropRecord LightingGroup(const QString& className) {
+// The records of an accessory or a light, or of the class's defaults (no
+// object).
+PropRecord AccessoryPicker(const PhotoAccessory* a) {
+  return ModelPicker(a ? a->GetModelName() : QString::fromLatin1(PhotoAccessory::kDefaultModel),
+                     QString::fromLatin1(PhotoAccessory::kModelFolders), kAccessoriesFlagsId,
+                     PhotoAccessory::kClassId, a ? kPanelPickerParam : 0);
+}
+
+// The sizes have the accessory's own limits.
+template <int kId, float Point3::*kSide, int kLabelId>
+PropRecord SizeRecord(const PhotoAccessory* a) {
+  return a ? Float(kId, 0, a->GetSize().*kSide, PhotoAccessory::kMinSize, a->GetMaxSize(),
+                   Text(kLabelId), a->GetSliderMaxSize())
+           : PropRecord();
+}
+
+PropRecord LightPicker(const PhotoLight* light) {
+  return ModelPicker(light ? light->GetModelName() : QString::fromLatin1(PhotoLight::kDefaultModel),
+                     QString::fromLatin1(PhotoLight::kModelFolder), kLightsCategoryId,
+                     PhotoLight::kClassId, light ? kPanelPickerParam : 0);
+}
+
+PropRecord LightingGroup(const PhotoLight* light) {
   return PropRecord(PhotoLight::kPropLightingGroup, QStringLiteral("Lighting"), kUIGroup,
-                    QStringLiteral("1"), className);
+                    QStringLiteral("1"),
+                    light ? light->GetClassName() : ClassNameOf(PhotoLight::kClassId));
 }
 
 // A light's number read from a file: a damaged one reads as 0, and it is
@@ -98,6 +121,15 @@ bool SizeFromBlock(const BlobList* blocks, Point3& out) {
   if (!AllFinite(p)) return false;
   out = p;
   return true;
+}
+
+// The side of the size a property sets.
+float Point3::*SideOf(int propertyId) {
+  switch (propertyId) {
+    case PhotoAccessory::kPropWidth: return &Point3::x;
+    case PhotoAccessory::kPropHeight: return &Point3::y;
+    default: return &Point3::z;
+  }
 }
 
 void SizeToBlock(BlobList* blocks, const Point3& size) {
@@ -345,10 +377,23 @@ const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
   using Row = PropRow<PhotoAccessory>;
   using Self = PhotoAccessory;
   static constexpr auto kUpdate = [](Self& accessory) { accessory.UpdateMatrix(); };
-  // The angles and the viewpoint offset are saved as points, by hand; the
-  // sizes, whose limits are the object's, and the model are by hand too.
+  // The model, the priority and the version are saved by hand, between
+  // runs of the rows' keys.
   static const PropTable<Self> table(
-      {Row::Number(
+      {Row::Field(kPropFileOnly, "Pos", &Self::position_).Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "Size", &Self::size_).Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "Angles", &Self::angles_).Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "PerspOffset", &Self::perspOffset_).Missing(PropMissing::kZero),
+       Row::Field(kPropFileOnly, "OldMethod", &Self::oldMethod_, 1.0)
+           .Missing(PropMissing::kDefault),
+       Row::Group<kPropModelGroup, kModelGroupId>(),
+       Row::Record(kPropModel, AccessoryPicker),
+       Row::Group<kPropOptionsGroup, kOptionsGroupId>().ObjectOnly(),
+       // The sizes are set and read by hand (the size travels with them).
+       Row::Record(kPropWidth, SizeRecord<kPropWidth, &Point3::x, kWidthId>),
+       Row::Record(kPropDepth, SizeRecord<kPropDepth, &Point3::z, kDepthId>),
+       Row::Record(kPropHeight, SizeRecord<kPropHeight, &Point3::y, kHeightLabelId>),
+       Row::Number(
            kPropAngleX, [](const Self& a) { return a.angles_.x; },
            [](Self& a, float value) { a.angles_.x = value; })
            .Limits(PropShown(0.0f, 70.0f))
@@ -373,6 +418,7 @@ const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
            .Missing(PropMissing::kZero),
        Row::Field(kPropShadow, "Shadow", &Self::castShadow_, 1.0)
            .Panel(PropPanel::Check(kCastShadowId)),
+       Row::Group<kPropAdvancedGroup, kAdvancedId, false>().ObjectOnly(),
        photo_rows::PerspRow<Self>(kPropPersp, &Self::persp_, kDefaultPersp),
        Row::Number(
            kPropOffsetX, [](const Self& a) { return a.perspOffset_.x; },
@@ -383,7 +429,9 @@ const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
            kPropOffsetY, [](const Self& a) { return a.perspOffset_.y; },
            [](Self& a, float value) { a.perspOffset_.y = value; })
            .Limits(PropClamped(-100.0f, 100.0f))
-           .Panel(PropPanel::Number(kOffsetYId).ObjectOnly())});
+           .Panel(PropPanel::Number(kOffsetYId).ObjectOnly())},
+      {.order = {"Pos", "Size", "Angles", "Persp", "PerspOffset", "Aspect", "Shadow",
+                 "OldMethod"}});
   return table;
 }
 
@@ -413,21 +461,13 @@ void PhotoAccessory::SetProp(int propertyId, const QString& text, const BlobList
         UpdateMatrix();
         return;
       }
-      if (propertyId == kPropWidth) {
-        size_.x = value;
-        if (keepAspect_) KeepAspect();
-      } else if (propertyId == kPropHeight) {
-        size_.y = value;
-        if (keepAspect_) {
-          size_.x = baseSize_.x * value / baseSize_.y;
-          KeepAspect();
-        }
-      } else {
-        size_.z = value;
-        if (keepAspect_) {
-          size_.x = baseSize_.x * value / baseSize_.z;
-          KeepAspect();
-        }
+      // Scaled evenly, the width follows the side set, and the rest the
+      // width.
+      float Point3::*side = SideOf(propertyId);
+      size_.*side = value;
+      if (keepAspect_) {
+        if (side != &Point3::x) size_.x = baseSize_.x * value / baseSize_.*side;
+        KeepAspect();
       }
       size_ = FitSizeToRange(size_, kMinSize, maxSize_);
       UpdateMatrix();
@@ -461,15 +501,9 @@ void PhotoAccessory::GetProp(int propertyId, QString& out, BlobList* blocks) con
       SizeToBlock(blocks, size_);
       return;
     case kPropWidth:
-      out = PropFloatText(size_.x);
-      SizeToBlock(blocks, size_);
-      return;
     case kPropHeight:
-      out = PropFloatText(size_.y);
-      SizeToBlock(blocks, size_);
-      return;
     case kPropDepth:
-      out = PropFloatText(size_.z);
+      out = PropFloatText(size_.*SideOf(propertyId));
       SizeToBlock(blocks, size_);
       return;
     default:
@@ -479,18 +513,7 @@ void PhotoAccessory::GetProp(int propertyId, QString& out, BlobList* blocks) con
 }
 
 void PhotoAccessory::AddAccessoryRecords(PropRecordList& list) const {
-  const QString className = GetClassName();
-  list.Add(Group(kPropModelGroup, kModelGroupId, className, true));
-  list.Add(ModelPicker(GetModelName(), QString::fromLatin1(kModelFolders), kAccessoriesFlagsId,
-                       kClassId, kPanelPickerParam));
-  list.Add(Group(kPropOptionsGroup, kOptionsGroupId, className, true));
-  list.Add(Float(kPropWidth, 0, size_.x, kMinSize, maxSize_, Text(kWidthId), sliderMaxSize_));
-  list.Add(Float(kPropDepth, 0, size_.z, kMinSize, maxSize_, Text(kDepthId), sliderMaxSize_));
-  list.Add(Float(kPropHeight, 0, size_.y, kMinSize, maxSize_, Text(kHeightLabelId),
-                 sliderMaxSize_));
-  Props().AddRecords(*this, list, kPropAngleX, kPropShadow);
-  list.Add(Group(kPropAdvancedGroup, kAdvancedId, className, false));
-  Props().AddRecords(*this, list, kPropPersp, kPropOffsetY);
+  Props().AddRecords(*this, list);
 }
 
 void PhotoAccessory::GetProps(PropRecordList& list) {
@@ -528,16 +551,11 @@ void PhotoAccessory::AddToMaterialsList() {
 void PhotoAccessory::Save(PersistStream& stream) {
   PhotoObject::Save(stream);
   stream.WritePath("Path", GetModelName());
-  stream.WritePoint3("Pos", position_);
-  stream.WritePoint3("Size", size_);
-  stream.WritePoint3("Angles", angles_);
-  Props().Save(*this, stream, "Persp", "Persp");
-  stream.WritePoint2("PerspOffset", perspOffset_);
-  Props().Save(*this, stream, "Aspect", "Aspect");
+  Props().Save(*this, stream, "Pos", "Aspect");
   stream.WriteUInt("RenderPriority", GetRenderPriority());
   Props().Save(*this, stream, "Shadow", "Shadow");
   stream.WriteInt("Version", kVersion);
-  stream.WriteBool("OldMethod", oldMethod_ ? 1 : 0);
+  Props().Save(*this, stream, "OldMethod", "OldMethod");
   if (materials_ && !materials_->IsEmpty()) {
     stream.WriteBool("CustMats", 1);
     materials_->Save(stream);
@@ -548,18 +566,14 @@ void PhotoAccessory::Load(PersistStream& stream) {
   PhotoObject::Load(stream);
   QString path;
   stream.ReadPath("Path", path, QString());
-  stream.ReadPoint3("Pos", position_, Point3());
-  stream.ReadPoint3("Size", size_, Point3());
-  stream.ReadPoint3("Angles", angles_, Point3());
-  Props().Load(*this, stream, "Persp", "Persp", 0);
-  stream.ReadPoint2("PerspOffset", perspOffset_, Point2());
-  Props().Load(*this, stream, "Aspect", "Aspect", 0);
+  Props().Load(*this, stream, "Pos", "Aspect", 0);
   uint32_t priority = GetRenderPriority();
   stream.ReadUInt("RenderPriority", priority, priority);
   Props().Load(*this, stream, "Shadow", "Shadow", 0);
   int32_t version = 0;
   stream.ReadInt("Version", version, 0);
-  stream.ReadBool("OldMethod", oldMethod_, true);
+  // Files without the key were made the old way.
+  Props().Load(*this, stream, "OldMethod", "OldMethod", 0);
 
   // Damaged numbers are brought back to what an edit could have made.
   if (!AllFinite(position_)) position_ = Point3();
@@ -594,11 +608,6 @@ PropRecordList& PhotoAccessory::ClassPropList() {
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, Titled(kAddFormatId, Text(kAccessoryNameId)), kUITitle,
                       QString(), QString()));
-  const std::vector<PropRecord>& base = PhotoObject::ClassPropList().Records();
-  for (size_t i = 1; i < base.size(); ++i) list.Add(base[i]);
-  list.Add(Group(kPropModelGroup, kModelGroupId, ClassNameOf(kClassId), true));
-  list.Add(ModelPicker(QString::fromLatin1(kDefaultModel), QString::fromLatin1(kModelFolders),
-                       kAccessoriesFlagsId, kClassId, 0));
   Props().AddDefaultRecords(list);
   return list;
 }
@@ -741,7 +750,10 @@ const PropTable<PhotoLight>& PhotoLight::Props() {
   static constexpr auto kUpdate = [](PhotoLight& light) { light.UpdateMatrix(); };
   // A file without the light's keys reads them as 0 (a dark light).
   static const PropTable<PhotoLight> table(
-      {Row::Field(kPropShowFixture, "ShowFixture", &PhotoLight::showFixture_, 1.0)
+      {// Takes the place of the accessory's picker.
+       Row::Record(kPropModel, LightPicker),
+       Row::Record(kPropLightingGroup, LightingGroup),
+       Row::Field(kPropShowFixture, "ShowFixture", &PhotoLight::showFixture_, 1.0)
            .Panel(PropPanel::Check("Show fixture"))
            .Missing(PropMissing::kZero),
        Row::Field(kPropEnableLight, "EnableLight", &PhotoLight::enableLight_, 1.0)
@@ -785,16 +797,11 @@ void PhotoLight::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, Titled(kEditFormatId, Text(kLightNameId)), kUITitle,
                         QString(), QString()));
   }
-  PropRecordList accessory;
-  AddAccessoryRecords(accessory);
-  const PropRecord picker = ModelPicker(GetModelName(), QString::fromLatin1(kModelFolder),
-                                        kLightsCategoryId, kClassId, kPanelPickerParam);
-  for (const PropRecord& record : accessory.Records()) {
-    if (record.id >= kPropAdvancedGroup && record.id <= kPropOffsetY) continue;
-    list.Add(record.id == kPropModel ? picker : record);
-  }
-  list.Add(LightingGroup(GetClassName()));
-  Props().AddRecords(*this, list);
+  // The accessory's records to the shadow, with the light's picker.
+  PhotoAccessory::Props().AddRecords(*this, list, kPropModelGroup, kPropModelGroup);
+  Props().AddRecords(*this, list, kPropModel, kPropModel);
+  PhotoAccessory::Props().AddRecords(*this, list, kPropOptionsGroup, kPropShadow);
+  Props().AddRecords(*this, list, kPropLightingGroup, kPropSpotWidth);
 }
 
 void PhotoLight::AddToMaterialsList() {
@@ -819,14 +826,10 @@ PropRecordList& PhotoLight::ClassPropList() {
   if (!list.IsEmpty()) return list;
   list.Add(PropRecord(kPropTitle, Titled(kAddFormatId, Text(kLightNameId)), kUITitle, QString(),
                       QString()));
-  const std::vector<PropRecord>& accessory = PhotoAccessory::ClassPropList().Records();
-  const PropRecord picker = ModelPicker(QString::fromLatin1(kDefaultModel),
-                                        QString::fromLatin1(kModelFolder), kLightsCategoryId,
-                                        kClassId, 0);
-  for (size_t i = 1; i < accessory.size(); ++i)
-    list.Add(accessory[i].id == kPropModel ? picker : accessory[i]);
-  list.Add(LightingGroup(ClassNameOf(kClassId)));
-  Props().AddDefaultRecords(list);
+  PhotoAccessory::Props().AddDefaultRecords(list, kPropModelGroup, kPropModelGroup);
+  Props().AddDefaultRecords(list, kPropModel, kPropModel);
+  PhotoAccessory::Props().AddDefaultRecords(list, kPropOptionsGroup, kPropShadow);
+  Props().AddDefaultRecords(list, kPropLightingGroup, kPropSpotWidth);
   return list;
 }
 

@@ -157,10 +157,14 @@ class PhotoAccessory : public PhotoObject {
   bool CastsShadow() const { return castShadow_; }
   bool UsesOldMethod() const { return oldMethod_; }
   float GetMaxSize() const { return maxSize_; }
+  float GetSliderMaxSize() const { return sliderMaxSize_; }
 
   static PropRecordList& ClassPropList();
 
  protected:
+  // The accessory's properties that are plain values and its panel,
+  // declared once.
+  static const PropTable<PhotoAccessory>& Props();
   // The records of the accessory after the title.
   void AddAccessoryRecords(PropRecordList& list) const;
   AccessoryModelMaker* Maker() const { return model_.Maker(); }
@@ -171,8 +175,6 @@ class PhotoAccessory : public PhotoObject {
   Point3 baseSize_{kMinBaseSize, kMinBaseSize, kMinBaseSize};
 
  private:
-  // The accessory's properties that are plain values, declared once.
-  static const PropTable<PhotoAccessory>& Props();
   void ApplyMaterials();
   AccessoryMaterials* EditMaterials();
 

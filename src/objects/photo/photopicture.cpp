@@ -163,9 +163,7 @@ void PhotoPicture::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropKindTitle, Title(kEditFormatId, kPictureNameId), kUITitle, QString(),
                         QString()));
   }
-  PropRecordList shape;
-  AddShapeRecords(shape);
-  AddAllBut(list, shape.Records(), {kPropCurveType});
+  AddShapeRecordsBut(this, list, {kPropCurveType});
   list.Add(Picker(kPropTexture, GetTexture(), QStringLiteral("data\\picture\\"),
                   kAccessoriesFlagsId, kClassId));
 }
@@ -183,9 +181,7 @@ PropRecordList& PhotoPicture::ClassPropList() {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropKindTitle, Title(kAddFormatId, kPictureNameId), kUITitle, QString(),
                         QString()));
-    const std::vector<PropRecord>& shape = PhotoShape::ClassPropList().Records();
-    AddAllBut(list, std::vector<PropRecord>(shape.begin() + 1, shape.end()),
-              {kPropShapeGroup, kPropCurveType});
+    AddShapeRecordsBut(nullptr, list, {kPropShapeGroup, kPropCurveType});
     list.Add(Picker(kPropTexture, QString::fromLatin1(kDefaultPicture),
                     QStringLiteral("data\\picture\\"), kPicturesFlagsId, kClassId));
   }

@@ -333,9 +333,7 @@ void PhotoPlant::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropKindTitle, Title(kEditFormatId, kPlantNameId), kUITitle, QString(),
                         QString()));
   }
-  PropRecordList shape;
-  AddShapeRecords(shape);
-  AddAllBut(list, shape.Records(), {kPropShapeGroup, kPropEditPoints, kPropCurveType});
+  AddShapeRecordsBut(this, list, {kPropShapeGroup, kPropEditPoints, kPropCurveType});
   list.Add(PlantPicker(GetTexture()));
 
   QString zones;
@@ -377,9 +375,7 @@ PropRecordList& PhotoPlant::ClassPropList() {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropKindTitle, Title(kAddFormatId, kPlantNameId), kUITitle, QString(),
                         QString()));
-    const std::vector<PropRecord>& shape = PhotoShape::ClassPropList().Records();
-    AddAllBut(list, std::vector<PropRecord>(shape.begin() + 1, shape.end()),
-              {kPropShapeGroup, kPropCurveType});
+    AddShapeRecordsBut(nullptr, list, {kPropShapeGroup, kPropCurveType});
     list.Add(PlantPicker(QString::fromLatin1(kDefaultPicture)));
   }
   return list;

@@ -90,6 +90,7 @@ const PropTable<PhotoRegion>& PhotoRegion::Props() {
            .Limits(PropClamped(0.0f, 100.0f))
            .Panel(PropPanel::Number(kPerspectiveId))
            .Changed(kRebuild),
+       Row::Group<kPropAdvancedGroup, kAdvancedId, false>().ObjectOnly(),
        Row::Field(kPropOffsetX, nullptr, &PhotoRegion::offsetX_)
            .Limits(PropFinite(0.0f, 100.0f))
            .Panel(PropPanel::Number(kOffsetXId).ObjectOnly())
@@ -170,9 +171,7 @@ void PhotoRegion::GetProps(PropRecordList& list) {
   PropRecordList shape;
   AddShapeRecords(shape);
   PropRecordList region;
-  Props().AddRecords(*this, region, kPropSize, kPropPerspective);
-  region.Add(Group(kPropAdvancedGroup, kAdvancedId, ClassNameOf(kClassPhotoRegion), false));
-  Props().AddRecords(*this, region, kPropOffsetX, kPropSkew);
+  Props().AddRecords(*this, region);
   AddRegionList(list, shape.Records(), GetTexture(), region);
 }
 

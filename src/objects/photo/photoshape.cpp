@@ -77,25 +77,33 @@ using namespace photo_records;
 
 namespace {
 
-// The shape's records after the title, in order, with the records of the
-// flips and the shadow given.
-std::vector<PropRecord> ShapeRecords(const QString& texture, int textureFlagsId, int classId,
-                                     const PropRecordList& looks, int curveKind,
-                                     bool withEditPoints) {
-  const QString className = ClassNameOf(kClassPhotoShape);
-  std::vector<PropRecord> records;
-  records.push_back(Group(PhotoShape::kPropPictureGroup, kPictureGroupId, className, true));
-  records.push_back(Picker(PhotoShape::kPropTexture, texture, QStringLiteral("data\\picture\\"),
-                           textureFlagsId, classId));
-  for (const PropRecord& record : looks.Records()) records.push_back(record);
-  records.push_back(Group(PhotoShape::kPropShapeGroup, kShapeGroupId, className, true));
-  if (withEditPoints) {
-    records.push_back(PropRecord(PhotoShape::kPropEditPoints, platform::LoadString(kEditPointsId),
-                                 kUIToggle, QString(), QString()));
-  }
-  records.push_back(PropRecord::InitIndex(PhotoShape::kPropCurveType, curveKind, kUICurveType,
-                                          platform::LoadString(kCurveTypeId), QString(), 0));
-  return records;
+// A group of the shape kinds' panels: named by the shape class whatever the
+// kind.
+template <int kId, int kCaptionId>
+PropRecord ShapeGroup(const PhotoShape*) {
+  return Group(kId, kCaptionId, ClassNameOf(kClassPhotoShape), true);
+}
+
+// The records of a shape, or of the defaults (no shape). A shape's picker
+// offers pictures, the defaults' region fills.
+PropRecord ShapePicker(const PhotoShape* shape) {
+  const QString folder = QStringLiteral("data\\picture\\");
+  return shape ? Picker(PhotoShape::kPropTexture, shape->GetTexture(), folder, kPicturesFlagsId,
+                        shape->GetClassId())
+               : Picker(PhotoShape::kPropTexture, QString::fromLatin1(PhotoShape::kDefaultTexture),
+                        folder, kRegionFillFlagsId, kClassPhotoShape);
+}
+
+PropRecord ShapeEditPoints(const PhotoShape* shape) {
+  if (!shape) return PropRecord();
+  return PropRecord(PhotoShape::kPropEditPoints, platform::LoadString(kEditPointsId), kUIToggle,
+                    QString(), QString());
+}
+
+PropRecord ShapeCurveType(const PhotoShape* shape) {
+  return PropRecord::InitIndex(PhotoShape::kPropCurveType,
+                               shape ? shape->GetShape()->GetCommonPointKind() : 0, kUICurveType,
+                               platform::LoadString(kCurveTypeId), QString(), 0);
 }
 
 }  // namespace
@@ -115,14 +123,19 @@ const PropTable<PhotoShape>& PhotoShape::Props() {
   using Row = PropRow<PhotoShape>;
   static constexpr auto kRebuild = [](PhotoShape& shape) { shape.Rebuild(); };
   static const PropTable<PhotoShape> table(
-      {Row::Field(kPropFlipHoriz, "FlipHoriz", &PhotoShape::flipHoriz_)
+      {Row::Record(kPropPictureGroup, ShapeGroup<kPropPictureGroup, kPictureGroupId>),
+       Row::Record(kPropTexture, ShapePicker),
+       Row::Field(kPropFlipHoriz, "FlipHoriz", &PhotoShape::flipHoriz_)
            .Panel(PropPanel::Check(kFlipHorizId, "0,2"))
            .Changed(kRebuild),
        Row::Field(kPropFlipVert, "FlipVert", &PhotoShape::flipVert_)
            .Panel(PropPanel::Check(kFlipVertId, "1,2"))
            .Changed(kRebuild),
        Row::Field(kPropShadow, "Shadow", &PhotoShape::shadow_, 1.0)
-           .Panel(PropPanel::Check(kCastShadowId, ""))});
+           .Panel(PropPanel::Check(kCastShadowId, "")),
+       Row::Record(kPropShapeGroup, ShapeGroup<kPropShapeGroup, kShapeGroupId>),
+       Row::Record(kPropEditPoints, ShapeEditPoints),
+       Row::Record(kPropCurveType, ShapeCurveType)});
   return table;
 }
 
@@ -264,13 +277,16 @@ void PhotoShape::GetProps(PropRecordList& list) {
   AddShapeRecords(list);
 }
 
-void PhotoShape::AddShapeRecords(PropRecordList& list) const {
-  PropRecordList looks;
-  Props().AddRecords(*this, looks);
-  for (const PropRecord& record : ShapeRecords(texture_, kPicturesFlagsId, GetClassId(), looks,
-                                               shape_->GetCommonPointKind(), true)) {
-    list.Add(record);
-  }
+void PhotoShape::AddShapeRecords(PropRecordList& list) const { Props().AddRecords(*this, list); }
+
+void PhotoShape::AddShapeRecordsBut(const PhotoShape* shape, PropRecordList& list,
+                                    std::initializer_list<int> without) {
+  PropRecordList records;
+  if (shape)
+    Props().AddRecords(*shape, records);
+  else
+    Props().AddDefaultRecords(records);
+  AddAllBut(list, records.Records(), without);
 }
 
 void PhotoShape::InitFromPoints(const std::vector<Point3>& points,
@@ -377,13 +393,7 @@ PropRecordList& PhotoShape::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) {
     for (const PropRecord& record : PhotoObject::ClassPropList().Records()) list.Add(record);
-    PropRecordList looks;
-    Props().AddDefaultRecords(looks);
-    for (const PropRecord& record :
-         ShapeRecords(QString::fromLatin1(kDefaultTexture), kRegionFillFlagsId, kClassPhotoShape,
-                      looks, 0, false)) {
-      list.Add(record);
-    }
+    Props().AddDefaultRecords(list);
   }
   return list;
 }
@@ -408,10 +418,8 @@ void PhotoMask::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropKindTitle, Title(kEditFormatId, kMaskNameId), kUITitle, QString(),
                         QString()));
   }
-  PropRecordList shape;
-  AddShapeRecords(shape);
-  AddAllBut(list, shape.Records(),
-            {kPropPictureGroup, kPropTexture, kPropShadow, kPropFlipHoriz, kPropFlipVert});
+  AddShapeRecordsBut(this, list,
+                     {kPropPictureGroup, kPropTexture, kPropShadow, kPropFlipHoriz, kPropFlipVert});
 }
 
 void PhotoMask::InitFromPoints(const std::vector<Point3>& points,
@@ -452,10 +460,8 @@ PropRecordList& PhotoMask::ClassPropList() {
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropKindTitle, Title(kAddFormatId, kMaskNameId), kUITitle, QString(),
                         QString()));
-    const std::vector<PropRecord>& shape = PhotoShape::ClassPropList().Records();
-    std::vector<PropRecord> rest(shape.begin() + 1, shape.end());
-    AddAllBut(list, rest,
-              {kPropPictureGroup, kPropTexture, kPropShadow, kPropFlipHoriz, kPropFlipVert});
+    AddShapeRecordsBut(nullptr, list,
+                       {kPropPictureGroup, kPropTexture, kPropShadow, kPropFlipHoriz, kPropFlipVert});
   }
   return list;
 }

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -139,6 +140,10 @@ class PhotoShape : public PhotoObject {
   void SetOutline(const Matrix4& matrix, const std::vector<Point3>& points);
   // The photo shape's records after the title, in order.
   void AddShapeRecords(PropRecordList& list) const;
+  // The same of a shape, or of the defaults (no shape), but those of the
+  // ids given.
+  static void AddShapeRecordsBut(const PhotoShape* shape, PropRecordList& list,
+                                 std::initializer_list<int> without);
 
   // What a new picture-like shape takes from its default list: picture,
   // flips and shadow, and the picture's width over height (1 when the

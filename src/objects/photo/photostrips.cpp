@@ -44,10 +44,13 @@ PropRecord Float(int id, int kind, float value, float minimum, float maximum,
                                sliderMaximum, 1, 0);
 }
 
-// The width as the default lists show it.
-PropRecord WallWidth(float value) {
-  return Float(PhotoStrip::kPropWidth, 0, value, PhotoStrip::kMinWidth, PhotoStrip::kMaxWidth,
-               QStringLiteral("Wall width"), photo_rows::kStripWidthSliderMax);
+// The width as the default lists show it (the object's is its row's).
+template <class T>
+PropRecord WallWidth(const T* strip) {
+  if (strip) return PropRecord();
+  return Float(PhotoStrip::kPropWidth, 0, T::kDefaultWidth, PhotoStrip::kMinWidth,
+               PhotoStrip::kMaxWidth, QStringLiteral("Wall width"),
+               photo_rows::kStripWidthSliderMax);
 }
 
 }  // namespace
@@ -199,16 +202,19 @@ bool PhotoStrip::GetStripProp(int id, QString& out, BlobList* blocks) const {
   }
 }
 
-void PhotoStrip::AddStripRecords(PropRecordList& list, float maxHeight,
-                                 float sliderMaxHeight) const {
-  const bool closed = !shape_->curves.empty() && shape_->curves[0]->closed;
-  list.Add(PropRecord::InitInt(kPropClosed, closed ? 1 : 0, Text(kClosedLabelId), kUICheckbox,
-                               QString(), 0));
+void PhotoStrip::AddStripRecords(const PhotoStrip* strip, PropRecordList& list, float maxHeight,
+                                 float sliderMaxHeight, float defaultHeight) {
+  const Shape* shape = strip ? strip->shape_.get() : nullptr;
+  if (shape) {
+    const bool closed = !shape->curves.empty() && shape->curves[0]->closed;
+    list.Add(PropRecord::InitInt(kPropClosed, closed ? 1 : 0, Text(kClosedLabelId), kUICheckbox,
+                                 QString(), 0));
+  }
   list.Add(PropRecord(kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(), QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, shape_->GetCommonPointKind(), kUICurveType,
-                                 Text(kCurveTypeId), QString(), 0));
-  list.Add(Float(kPropHeight, 0, shape_->GetCommonPointParam(0), 1.0f, maxHeight,
-                 Text(kHeightId), sliderMaxHeight));
+  list.Add(PropRecord::InitIndex(kPropCurveType, shape ? shape->GetCommonPointKind() : kPointSpline,
+                                 kUICurveType, Text(kCurveTypeId), QString(), 0));
+  list.Add(Float(kPropHeight, 0, shape ? shape->GetCommonPointParam(0) : defaultHeight, 1.0f,
+                 maxHeight, Text(kHeightId), sliderMaxHeight));
 }
 
 void PhotoStrip::LoadStripBody(PersistStream& stream, int32_t version) {
@@ -250,8 +256,12 @@ void PhotoEdging::FillBuild(PhotoStripBuild& build) const {
 }
 
 const PropTable<PhotoEdging>& PhotoEdging::Props() {
+  using Row = PropRow<PhotoEdging>;
   static const PropTable<PhotoEdging> table(
-      {photo_rows::StripWidthRow<PhotoEdging>(&PhotoEdging::width_),
+      {Row::Group<kPropMaterialGroup, kMaterialGroupId>(),
+       Row::Group<kPropOptionsGroup, kOptionsGroupId>(),
+       photo_rows::StripWidthRow<PhotoEdging>(&PhotoEdging::width_),
+       Row::Record(kPropWidth, WallWidth<PhotoEdging>),
        photo_rows::StripPerspRow<PhotoEdging>(&PhotoEdging::persp_)});
   return table;
 }
@@ -309,32 +319,24 @@ void PhotoEdging::GetProps(PropRecordList& list) {
     list.Add(PropRecord(kPropTitle, Title(kEditFormatId, kEdgingNameId), kUITitle, QString(),
                         QString()));
   }
-  list.Add(Group(kPropMaterialGroup, kMaterialGroupId, GetClassName(), true));
+  Props().AddRecords(*this, list, kPropMaterialGroup, kPropMaterialGroup);
   material_.GetProps(list);
-  list.Add(Group(kPropOptionsGroup, kOptionsGroupId, GetClassName(), true));
-  Props().AddRecords(*this, list);
-  AddStripRecords(list, kMaxHeight, 36.0f);
+  Props().AddRecords(*this, list, kPropOptionsGroup, kPropPersp);
+  AddStripRecords(this, list, kMaxHeight, 36.0f, kDefaultHeight);
 }
 
 PropRecordList& PhotoEdging::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
-  const QString className = ClassNameOf(kClassId);
   list.Add(PropRecord(kPropTitle, Title(kAddFormatId, kEdgingNameId), kUITitle, QString(),
                       QString()));
-  const std::vector<PropRecord>& base = PhotoObject::ClassPropList().Records();
-  for (size_t i = 1; i < base.size(); ++i) list.Add(base[i]);
-  list.Add(Group(kPropMaterialGroup, kMaterialGroupId, className, true));
+  Props().AddDefaultRecords(list, kPropMaterialGroup, kPropMaterialGroup);
   ObjectMaterial material;
   material.Init(kPropMaterial, QString::fromLatin1(kTexture), QString::fromLatin1(kFolders),
                 Text(kMaterialLabelId), Text(kEdgingNameId), kClassId, 0, 0);
   material.GetProps(list);
-  list.Add(Group(kPropOptionsGroup, kOptionsGroupId, className, true));
-  list.Add(WallWidth(kDefaultWidth));
-  list.Add(PropRecord(kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(), QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, kPointSpline, kUICurveType, Text(kCurveTypeId),
-                                 QString(), 0));
-  list.Add(Float(kPropHeight, 0, kDefaultHeight, 1.0f, kMaxHeight, Text(kHeightId), 36.0f));
+  Props().AddDefaultRecords(list, kPropOptionsGroup, kPropPersp);
+  AddStripRecords(nullptr, list, kMaxHeight, 36.0f, kDefaultHeight);
   return list;
 }
 
@@ -372,11 +374,15 @@ void PhotoRetWall::FillBuild(PhotoStripBuild& build) const {
 const PropTable<PhotoRetWall>& PhotoRetWall::Props() {
   using Row = PropRow<PhotoRetWall>;
   static const PropTable<PhotoRetWall> table(
-      {Row::Field(kPropUseCap, "UseCap", &PhotoRetWall::useCap_, 1.0)
+      {Row::Group<kPropCapGroup, kCopingGroupId, false>(),
+       Row::Field(kPropUseCap, "UseCap", &PhotoRetWall::useCap_, 1.0)
            .Panel(PropPanel::Check("Add coping"))
            .Missing(PropMissing::kZero)
            .Changed([](PhotoRetWall& wall) { wall.Rebuild(); }),
+       Row::Group<kPropWallGroup, kWallMaterialId>(),
+       Row::Group<kPropOptionsGroup, kOptionsGroupId>(),
        photo_rows::StripWidthRow<PhotoRetWall>(&PhotoRetWall::width_),
+       Row::Record(kPropWidth, WallWidth<PhotoRetWall>),
        photo_rows::StripPerspRow<PhotoRetWall>(&PhotoRetWall::persp_)});
   return table;
 }
@@ -451,49 +457,38 @@ void PhotoRetWall::GetProp(int propertyId, QString& out, BlobList* blocks) const
 }
 
 void PhotoRetWall::GetProps(PropRecordList& list) {
-  const QString className = GetClassName();
   if (list.IsEmpty()) {
     list.Add(PropRecord(kPropTitle, Text(kEditFormatId).replace(QStringLiteral("%s"),
                                                                 QStringLiteral("Retaining Wall")),
                         kUITitle, QString(), QString()));
   }
-  list.Add(Group(kPropCapGroup, kCopingGroupId, className, false));
-  Props().AddRecords(*this, list, kPropUseCap, kPropUseCap);
+  Props().AddRecords(*this, list, kPropCapGroup, kPropUseCap);
   capMaterial_.GetProps(list);
-  list.Add(Group(kPropWallGroup, kWallMaterialId, className, true));
+  Props().AddRecords(*this, list, kPropWallGroup, kPropWallGroup);
   wallMaterial_.GetProps(list);
-  list.Add(Group(kPropOptionsGroup, kOptionsGroupId, className, true));
-  Props().AddRecords(*this, list, kPropWidth, kPropPersp);
-  AddStripRecords(list, kMaxHeight, kMaxHeight);
+  Props().AddRecords(*this, list, kPropOptionsGroup, kPropPersp);
+  AddStripRecords(this, list, kMaxHeight, kMaxHeight, kDefaultHeight);
 }
 
 PropRecordList& PhotoRetWall::ClassPropList() {
   static PropRecordList list;
   if (!list.IsEmpty()) return list;
-  const QString className = ClassNameOf(kClassId);
   const QString category = QStringLiteral("Retaining Wall");
   list.Add(PropRecord(kPropTitle,
                       Text(kAddFormatId).replace(QStringLiteral("%s"), category), kUITitle,
                       QString(), QString()));
-  const std::vector<PropRecord>& base = PhotoObject::ClassPropList().Records();
-  for (size_t i = 1; i < base.size(); ++i) list.Add(base[i]);
-  list.Add(Group(kPropCapGroup, kCopingGroupId, className, false));
-  Props().AddDefaultRecords(list);
+  Props().AddDefaultRecords(list, kPropCapGroup, kPropUseCap);
   ObjectMaterial cap;
   cap.Init(kPropCapMaterial, QString::fromLatin1(kCapTexture), QString::fromLatin1(kCapFolders),
            Text(kMaterialLabelId), category, kClassId, 0, 0);
   cap.GetProps(list);
-  list.Add(Group(kPropWallGroup, kWallMaterialId, className, true));
+  Props().AddDefaultRecords(list, kPropWallGroup, kPropWallGroup);
   ObjectMaterial wall;
   wall.Init(kPropWallMaterial, QString::fromLatin1(kWallTexture),
             QString::fromLatin1(kWallFolders), Text(kMaterialLabelId), category, kClassId, 0, 0);
   wall.GetProps(list);
-  list.Add(Group(kPropOptionsGroup, kOptionsGroupId, className, true));
-  list.Add(WallWidth(kDefaultWidth));
-  list.Add(PropRecord(kPropEditPoints, Text(kEditPointsId), kUIToggle, QString(), QString()));
-  list.Add(PropRecord::InitIndex(kPropCurveType, kPointSpline, kUICurveType, Text(kCurveTypeId),
-                                 QString(), 0));
-  list.Add(Float(kPropHeight, 0, kDefaultHeight, 1.0f, kMaxHeight, Text(kHeightId), kMaxHeight));
+  Props().AddDefaultRecords(list, kPropOptionsGroup, kPropPersp);
+  AddStripRecords(nullptr, list, kMaxHeight, kMaxHeight, kDefaultHeight);
   return list;
 }
 

@@ -116,8 +116,10 @@ class PhotoStrip : public PhotoObject {
   // width and the elevation are in each kind's table.
   bool SetStripProp(int id, const QString& text, const BlobList* blocks);
   bool GetStripProp(int id, QString& out, BlobList* blocks) const;
-  // Records 15 to 19.
-  void AddStripRecords(PropRecordList& list, float maxHeight, float sliderMaxHeight) const;
+  // Records 15 to 19 of the strip, or of the defaults (no strip: no
+  // "Closed", a spline of the default height).
+  static void AddStripRecords(const PhotoStrip* strip, PropRecordList& list, float maxHeight,
+                              float sliderMaxHeight, float defaultHeight);
   // The shared reading after "Width" and "Persp": the outline and the
   // priority; then the legacy fix for files before version 101.
   void LoadStripBody(PersistStream& stream, int32_t version);
