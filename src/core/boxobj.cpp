@@ -199,12 +199,6 @@ PropRecordList& BoxObj::ClassPropList() {
   return list;
 }
 
-void CreatorBoxObj::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassBoxObj, &BoxObj::ClassPropList());
-}
-
 ControlCreator* GetCreatorBoxObj() {
   static CreatorBoxObj creator;
   return &creator;

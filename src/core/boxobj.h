@@ -77,10 +77,6 @@ class BoxObj : public GeomObj {
   Point3 size_{1.0f, 1.0f, 1.0f};
 };
 
-class CreatorBoxObj final : public ClassCreator<BoxObj> {
- public:
-  // Registers the box type's default properties.
-  void BuildPropList() override;
-};
+using CreatorBoxObj = ListedClassCreator<BoxObj>;
 
 ControlCreator* GetCreatorBoxObj();

@@ -52,6 +52,19 @@ class ClassCreator : public ControlCreator {
   QString GetClassName() const override { return ClassNameOf(T::kClassId); }
 };
 
+class PropValueList;
+void RegisterDefaultProps(int classId, PropValueList* list);
+
+// The creator of a concrete class T whose default-property list is
+// T::ClassPropList(). The list is registered at every start-up pass, so
+// that a store cleared in between gets it again; the class builds it once.
+//   using CreatorPond = ListedClassCreator<Pond>;
+template <class T>
+class ListedClassCreator : public ClassCreator<T> {
+ public:
+  void BuildPropList() override { RegisterDefaultProps(T::kClassId, &T::ClassPropList()); }
+};
+
 // The creator of an abstract class: it makes nothing.
 template <int ClassIdValue>
 class AbstractClassCreator : public ControlCreator {

@@ -201,12 +201,6 @@ PropRecordList& Cylinder::ClassPropList() {
   return list;
 }
 
-void CreatorCylinder::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassCylinder, &Cylinder::ClassPropList());
-}
-
 ControlCreator* GetCreatorCylinder() {
   static CreatorCylinder creator;
   return &creator;

@@ -95,10 +95,6 @@ class Cylinder : public GeomObj {
   bool smooth_ = true;
 };
 
-class CreatorCylinder final : public ClassCreator<Cylinder> {
- public:
-  // Registers the cylinder type's default properties.
-  void BuildPropList() override;
-};
+using CreatorCylinder = ListedClassCreator<Cylinder>;
 
 ControlCreator* GetCreatorCylinder();

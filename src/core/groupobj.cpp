@@ -33,10 +33,6 @@ bool WalkthroughRunning() {
 
 }  // namespace
 
-void CreatorGroup::BuildPropList() {
-  RegisterDefaultProps(kClassGroup, &Group::ClassPropList());
-}
-
 ControlCreator* GetCreatorGroup() {
   static CreatorGroup creator;
   return &creator;

@@ -126,9 +126,5 @@ class Group : public Object {
   bool selecting_ = false;
 };
 
-class CreatorGroup final : public ClassCreator<Group> {
- public:
-  // Registers ClassPropList as the class's default properties.
-  void BuildPropList() override;
-};
+using CreatorGroup = ListedClassCreator<Group>;
 ControlCreator* GetCreatorGroup();

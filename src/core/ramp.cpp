@@ -246,12 +246,6 @@ PropRecordList& Ramp::ClassPropList() {
   return list;
 }
 
-void CreatorRamp::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassRamp, &Ramp::ClassPropList());
-}
-
 ControlCreator* GetCreatorRamp() {
   static CreatorRamp creator;
   return &creator;

@@ -103,10 +103,6 @@ class Ramp : public GeomObj {
   float startHeight2_ = 1.0f;
 };
 
-class CreatorRamp final : public ClassCreator<Ramp> {
- public:
-  // Registers the ramp type's default properties.
-  void BuildPropList() override;
-};
+using CreatorRamp = ListedClassCreator<Ramp>;
 
 ControlCreator* GetCreatorRamp();

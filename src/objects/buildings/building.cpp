@@ -635,12 +635,6 @@ void Building::Load(PersistStream& stream) {
 
 // ---- The creator.
 
-void CreatorBuilding::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassBuilding, &Building::ClassPropList());
-}
-
 ControlCreator* GetCreatorBuilding() {
   static CreatorBuilding creator;
   return &creator;

@@ -267,9 +267,6 @@ class Building : public Object, public WallHost {
   BoundingBox bounds_;
 };
 
-class CreatorBuilding final : public ClassCreator<Building> {
- public:
-  void BuildPropList() override;
-};
+using CreatorBuilding = ListedClassCreator<Building>;
 
 ControlCreator* GetCreatorBuilding();

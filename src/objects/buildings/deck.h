@@ -544,9 +544,6 @@ DeckStyleSaveDialog SetDeckStyleSaveDialog(DeckStyleSaveDialog dialog);
 using DeckStairsOutlineHook = void (*)(Object& stairs);
 DeckStairsOutlineHook SetDeckStairsOutlineHook(DeckStairsOutlineHook hook);
 
-class CreatorDeck final : public ClassCreator<Deck> {
- public:
-  void BuildPropList() override;
-};
+using CreatorDeck = ListedClassCreator<Deck>;
 
 ControlCreator* GetCreatorDeck();

@@ -252,8 +252,6 @@ PropRecordList& Deck::ClassPropList() {
   return list;
 }
 
-void CreatorDeck::BuildPropList() { RegisterDefaultProps(kClassDeck, &Deck::ClassPropList()); }
-
 PanelRequest Deck::GetPanelRequest(const std::vector<Object*>& selection) const {
   return PanelRequest::ForSelection(kClassId, selection);
 }

@@ -327,9 +327,6 @@ class DeckStairs : public Object {
 // or null at the end.
 Deck* NextDeckInScene(SceneObjectIterator& it);
 
-class CreatorDeckStairs final : public ClassCreator<DeckStairs> {
- public:
-  void BuildPropList() override;
-};
+using CreatorDeckStairs = ListedClassCreator<DeckStairs>;
 
 ControlCreator* GetCreatorDeckStairs();

@@ -182,12 +182,6 @@ void DeckStairs::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   Props().Get(*this, propertyId, out);
 }
 
-void CreatorDeckStairs::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassDeckStairs, &DeckStairs::ClassPropList());
-}
-
 ControlCreator* GetCreatorDeckStairs() {
   static CreatorDeckStairs creator;
   return &creator;

@@ -432,8 +432,6 @@ void Fence::Load(PersistStream& stream) {
   Rebuild();
 }
 
-void CreatorFence::BuildPropList() { RegisterDefaultProps(kClassFence, &Fence::ClassPropList()); }
-
 namespace {
 CreatorFence gFenceCreator;
 }  // namespace

@@ -257,10 +257,7 @@ class Fence : public Object {
   void ReleaseModels();
 };
 
-class CreatorFence final : public ClassCreator<Fence> {
- public:
-  void BuildPropList() override;
-};
+using CreatorFence = ListedClassCreator<Fence>;
 
 ControlCreator* GetCreatorFence();
 

@@ -387,10 +387,6 @@ void FenceGate::Load(PersistStream& stream) {
   UpdatePlacement();
 }
 
-void CreatorFenceGate::BuildPropList() {
-  RegisterDefaultProps(kClassFenceGate, &FenceGate::ClassPropList());
-}
-
 ControlCreator* GetCreatorFenceGate() {
   static CreatorFenceGate creator;
   return &creator;

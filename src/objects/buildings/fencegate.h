@@ -167,9 +167,6 @@ class FenceGate : public LeafGate, public FenceGateLink {
   bool double_ = false;
 };
 
-class CreatorFenceGate final : public ClassCreator<FenceGate> {
- public:
-  void BuildPropList() override;
-};
+using CreatorFenceGate = ListedClassCreator<FenceGate>;
 
 ControlCreator* GetCreatorFenceGate();

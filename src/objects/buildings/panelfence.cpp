@@ -583,10 +583,6 @@ void PanelFence::Load(PersistStream& stream) {
   if (custom && overrides_.Load(LivePanel(), stream)) SetPanelModel(path);
 }
 
-void CreatorPanelFence::BuildPropList() {
-  RegisterDefaultProps(kClassPanelFence, &PanelFence::ClassPropList());
-}
-
 namespace {
 CreatorPanelFence gPanelFenceCreator;
 }  // namespace

@@ -234,9 +234,6 @@ class PanelFence : public Object {
   int buildCount_ = 0;
 };
 
-class CreatorPanelFence final : public ClassCreator<PanelFence> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPanelFence = ListedClassCreator<PanelFence>;
 
 ControlCreator* GetCreatorPanelFence();

@@ -427,10 +427,6 @@ void PanelFenceGate::Load(PersistStream& stream) {
 
 // ---- The creator.
 
-void CreatorPanelFenceGate::BuildPropList() {
-  RegisterDefaultProps(kClassPanelFenceGate, &PanelFenceGate::ClassPropList());
-}
-
 namespace {
 CreatorPanelFenceGate gPanelFenceGateCreator;
 }  // namespace

@@ -185,9 +185,6 @@ class PanelFenceGate : public LeafGate, public PanelFenceGateLink {
   BoundingBox bounds_;
 };
 
-class CreatorPanelFenceGate final : public ClassCreator<PanelFenceGate> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPanelFenceGate = ListedClassCreator<PanelFenceGate>;
 
 ControlCreator* GetCreatorPanelFenceGate();

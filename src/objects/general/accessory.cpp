@@ -904,10 +904,6 @@ PropRecordList& Accessory::ClassPropList() {
   return list;
 }
 
-void CreatorAccessory::BuildPropList() {
-  RegisterDefaultProps(kClassAccessory, &Accessory::ClassPropList());
-}
-
 namespace {
 CreatorAccessory gAccessoryCreator;
 }  // namespace

@@ -429,11 +429,6 @@ class Accessory : public Object {
 bool GetAccessorySnapModel(Object& object, QString& fileName, BoundingBox& bounds,
                            Matrix4& transform);
 
-class CreatorAccessory final : public ClassCreator<Accessory> {
- public:
-  // Registers the class's default-property list ("[DefaultProps]", the add
-  // tool's options).
-  void BuildPropList() override;
-};
+using CreatorAccessory = ListedClassCreator<Accessory>;
 
 ControlCreator* GetCreatorAccessory();

@@ -64,10 +64,6 @@ PropRecordList& Column::ClassPropList() {
   return list;
 }
 
-void CreatorColumn::BuildPropList() {
-  RegisterDefaultProps(kClassColumn, &Column::ClassPropList());
-}
-
 // ---- PartObj.
 
 PartObj::PartObj(int id, uint32_t serial) : Accessory(id, serial) {
@@ -84,10 +80,6 @@ PropRecordList& PartObj::ClassPropList() {
   static PropRecordList list;
   if (list.IsEmpty()) BuildModelLibraryDefaults(list, PartLibrary());
   return list;
-}
-
-void CreatorPartObj::BuildPropList() {
-  RegisterDefaultProps(kClassPartObj, &PartObj::ClassPropList());
 }
 
 namespace {

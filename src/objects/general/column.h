@@ -41,15 +41,9 @@ class PartObj : public Accessory {
   static PropRecordList& ClassPropList();
 };
 
-class CreatorColumn final : public ClassCreator<Column> {
- public:
-  void BuildPropList() override;
-};
+using CreatorColumn = ListedClassCreator<Column>;
 
-class CreatorPartObj final : public ClassCreator<PartObj> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPartObj = ListedClassCreator<PartObj>;
 
 ControlCreator* GetCreatorColumn();
 ControlCreator* GetCreatorPartObj();

@@ -204,8 +204,6 @@ void Light::Load(PersistStream& stream) {
   RebuildLightEffects();
 }
 
-void CreatorLight::BuildPropList() { RegisterDefaultProps(kClassLight, &Light::ClassPropList()); }
-
 namespace {
 CreatorLight gLightCreator;
 }  // namespace

@@ -143,9 +143,6 @@ class Light : public Accessory, public LightParams {
   std::vector<LightRecord> lightRecords_;
 };
 
-class CreatorLight final : public ClassCreator<Light> {
- public:
-  void BuildPropList() override;
-};
+using CreatorLight = ListedClassCreator<Light>;
 
 ControlCreator* GetCreatorLight();

@@ -802,12 +802,6 @@ PropRecordList& LivewalkCamera::ClassPropList() {
   return list;
 }
 
-void CreatorLivewalkCamera::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassLivewalkCamera, &LivewalkCamera::ClassPropList());
-}
-
 ControlCreator* GetCreatorLivewalkCamera() {
   static CreatorLivewalkCamera creator;
   return &creator;

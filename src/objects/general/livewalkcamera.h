@@ -303,9 +303,6 @@ void ListCamerasByName(std::vector<ControlRef>& out);
 // The index of the first listed camera with the name (ignoring case), or -1.
 int FindCameraByName(const std::vector<ControlRef>& list, const QString& name);
 
-class CreatorLivewalkCamera final : public ClassCreator<LivewalkCamera> {
- public:
-  void BuildPropList() override;
-};
+using CreatorLivewalkCamera = ListedClassCreator<LivewalkCamera>;
 
 ControlCreator* GetCreatorLivewalkCamera();

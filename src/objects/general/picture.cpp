@@ -559,8 +559,6 @@ PropRecordList& Picture::ClassPropList() {
   return list;
 }
 
-void CreatorPicture::BuildPropList() { RegisterDefaultProps(kClassPicture, &Picture::ClassPropList()); }
-
 ControlCreator* GetCreatorPicture() {
   static CreatorPicture creator;
   return &creator;

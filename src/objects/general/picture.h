@@ -250,12 +250,6 @@ class Picture : public Object {
   PictureBodyMaker* CurrentMaker();
 };
 
-class CreatorPicture final : public ControlCreator {
- public:
-  Control* Create(int id, uint32_t serial) const override { return new Picture(id, serial); }
-  int GetClassId() const override { return kClassPicture; }
-  QString GetClassName() const override { return ClassNameOf(kClassPicture); }
-  void BuildPropList() override;
-};
+using CreatorPicture = ListedClassCreator<Picture>;
 
 ControlCreator* GetCreatorPicture();

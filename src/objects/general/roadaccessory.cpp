@@ -50,10 +50,6 @@ PropRecordList& RoadAccessory::ClassPropList() {
   return list;
 }
 
-void CreatorRoadAccessory::BuildPropList() {
-  RegisterDefaultProps(kClassRoadAccessory, &RoadAccessory::ClassPropList());
-}
-
 namespace {
 CreatorRoadAccessory gRoadAccessoryCreator;
 }  // namespace

@@ -38,9 +38,6 @@ class RoadAccessory : public Accessory {
   static PropRecordList& ClassPropList();
 };
 
-class CreatorRoadAccessory final : public ClassCreator<RoadAccessory> {
- public:
-  void BuildPropList() override;
-};
+using CreatorRoadAccessory = ListedClassCreator<RoadAccessory>;
 
 ControlCreator* GetCreatorRoadAccessory();

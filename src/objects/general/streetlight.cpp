@@ -43,10 +43,6 @@ PropRecordList& StreetLight::ClassPropList() {
   return list;
 }
 
-void CreatorStreetLight::BuildPropList() {
-  RegisterDefaultProps(kClassStreetLight, &StreetLight::ClassPropList());
-}
-
 namespace {
 CreatorStreetLight gStreetLightCreator;
 }  // namespace

@@ -38,9 +38,6 @@ class StreetLight : public Light {
   static PropRecordList& ClassPropList();
 };
 
-class CreatorStreetLight final : public ClassCreator<StreetLight> {
- public:
-  void BuildPropList() override;
-};
+using CreatorStreetLight = ListedClassCreator<StreetLight>;
 
 ControlCreator* GetCreatorStreetLight();

@@ -384,8 +384,6 @@ PropRecordList& Text3D::ClassPropList() {
   return list;
 }
 
-void CreatorText3D::BuildPropList() { RegisterDefaultProps(kClassText, &Text3D::ClassPropList()); }
-
 ControlCreator* GetCreatorText3D() {
   static CreatorText3D creator;
   return &creator;

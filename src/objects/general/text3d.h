@@ -190,12 +190,6 @@ class Text3D : public Object {
   Text3DBodyMaker* CurrentMaker();
 };
 
-class CreatorText3D final : public ControlCreator {
- public:
-  Control* Create(int id, uint32_t serial) const override { return new Text3D(id, serial); }
-  int GetClassId() const override { return kClassText; }
-  QString GetClassName() const override { return ClassNameOf(kClassText); }
-  void BuildPropList() override;
-};
+using CreatorText3D = ListedClassCreator<Text3D>;
 
 ControlCreator* GetCreatorText3D();

@@ -411,14 +411,8 @@ class CreatorAccentObject final : public AbstractClassCreator<kClassAccentObject
  public:
   void BuildPropList() override;
 };
-class CreatorAccentShape final : public ClassCreator<AccentShape> {
- public:
-  void BuildPropList() override;
-};
-class CreatorAccentStrip final : public ClassCreator<AccentStrip> {
- public:
-  void BuildPropList() override;
-};
+using CreatorAccentShape = ListedClassCreator<AccentShape>;
+using CreatorAccentStrip = ListedClassCreator<AccentStrip>;
 
 ControlCreator* GetCreatorAccentObject();
 ControlCreator* GetCreatorAccentShape();

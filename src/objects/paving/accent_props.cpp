@@ -352,14 +352,6 @@ void CreatorAccentObject::BuildPropList() {
   RegisterDefaultProps(kClassAccentObject, &AccentObject::BasePropList());
 }
 
-void CreatorAccentShape::BuildPropList() {
-  RegisterDefaultProps(kClassAccentShape, &AccentShape::ClassPropList());
-}
-
-void CreatorAccentStrip::BuildPropList() {
-  RegisterDefaultProps(kClassAccentStrip, &AccentStrip::ClassPropList());
-}
-
 namespace {
 CreatorAccentObject gAccentObjectCreator;
 CreatorAccentShape gAccentShapeCreator;

@@ -117,8 +117,6 @@ PropRecordList& Curb::ClassPropList() {
   return list;
 }
 
-void CreatorCurb::BuildPropList() { RegisterDefaultProps(kClassCurb, &Curb::ClassPropList()); }
-
 namespace {
 CreatorCurb gCurbCreator;
 }  // namespace

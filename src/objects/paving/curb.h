@@ -35,9 +35,6 @@ class Curb : public Sidewalk {
   static void ToCurbRecords(const PropRecordList& sidewalk, PropRecordList& out);
 };
 
-class CreatorCurb final : public ClassCreator<Curb> {
- public:
-  void BuildPropList() override;
-};
+using CreatorCurb = ListedClassCreator<Curb>;
 
 ControlCreator* GetCreatorCurb();

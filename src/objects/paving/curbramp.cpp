@@ -352,10 +352,6 @@ void CurbRamp::Load(PersistStream& stream) {
   Rebuild();
 }
 
-void CreatorCurbRamp::BuildPropList() {
-  RegisterDefaultProps(kClassCurbRamp, &CurbRamp::ClassPropList());
-}
-
 ControlCreator* GetCreatorCurbRamp() {
   static CreatorCurbRamp creator;
   return &creator;

@@ -144,9 +144,6 @@ class CurbRamp : public Object {
   BoundingBox bounds_;
 };
 
-class CreatorCurbRamp final : public ClassCreator<CurbRamp> {
- public:
-  void BuildPropList() override;
-};
+using CreatorCurbRamp = ListedClassCreator<CurbRamp>;
 
 ControlCreator* GetCreatorCurbRamp();

@@ -231,10 +231,6 @@ void Edging::Load(PersistStream& stream) {
   Rebuild();
 }
 
-void CreatorEdging::BuildPropList() {
-  RegisterDefaultProps(kClassEdging, &Edging::ClassPropList());
-}
-
 namespace {
 CreatorEdging gEdgingCreator;
 }  // namespace

@@ -112,9 +112,6 @@ class Edging : public TexturedStrip<Edging, EdgingBodyMaker> {
   float drapeOffset_ = 0.0f;
 };
 
-class CreatorEdging final : public ClassCreator<Edging> {
- public:
-  void BuildPropList() override;
-};
+using CreatorEdging = ListedClassCreator<Edging>;
 
 ControlCreator* GetCreatorEdging();

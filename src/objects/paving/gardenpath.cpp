@@ -511,8 +511,6 @@ PropRecordList& Path::ClassPropList() {
 
 // ---- Creator.
 
-void CreatorPath::BuildPropList() { RegisterDefaultProps(kClassPath, &Path::ClassPropList()); }
-
 ControlCreator* GetCreatorPath() {
   static CreatorPath creator;
   return &creator;

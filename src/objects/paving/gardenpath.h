@@ -199,9 +199,6 @@ class Path : public ShapePairEditing<Region> {
   RegionTilePieces directionPieces_;
 };
 
-class CreatorPath final : public ClassCreator<Path> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPath = ListedClassCreator<Path>;
 
 ControlCreator* GetCreatorPath();

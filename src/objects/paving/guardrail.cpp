@@ -215,10 +215,6 @@ void Guardrail::Load(PersistStream& stream) {
   Rebuild();
 }
 
-void CreatorGuardrail::BuildPropList() {
-  RegisterDefaultProps(kClassGuardrail, &Guardrail::ClassPropList());
-}
-
 namespace {
 CreatorGuardrail gGuardrailCreator;
 }  // namespace

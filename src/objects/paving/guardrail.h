@@ -111,9 +111,6 @@ class Guardrail : public PathStrip<Guardrail, GuardrailBodyMaker> {
   int buildCount_ = 0;
 };
 
-class CreatorGuardrail final : public ClassCreator<Guardrail> {
- public:
-  void BuildPropList() override;
-};
+using CreatorGuardrail = ListedClassCreator<Guardrail>;
 
 ControlCreator* GetCreatorGuardrail();

@@ -260,10 +260,6 @@ void PatioStairs::LoadAttached(PersistStream& stream) {
   path_->SetFromPoints(xform, ends, {0, 0}, false);
 }
 
-void CreatorPatioStairs::BuildPropList() {
-  RegisterDefaultProps(kClassPatioStairs, &PatioStairs::ClassPropList());
-}
-
 namespace {
 CreatorPatioStairs gPatioStairsCreator;
 }  // namespace

@@ -130,9 +130,6 @@ class PatioStairs : public TexturedStrip<PatioStairs, PatioStairsBodyMaker> {
   float top_ = 0.0f;
 };
 
-class CreatorPatioStairs final : public ClassCreator<PatioStairs> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPatioStairs = ListedClassCreator<PatioStairs>;
 
 ControlCreator* GetCreatorPatioStairs();

@@ -576,8 +576,6 @@ PropRecordList& Road::ClassPropList() {
 
 // ---- Creator.
 
-void CreatorRoad::BuildPropList() { RegisterDefaultProps(kClassRoad, &Road::ClassPropList()); }
-
 namespace {
 CreatorRoad gRoadCreator;
 }  // namespace

@@ -209,9 +209,6 @@ class Road : public StreetBandHost<Region> {
   RoadRampMgr rampMgr_;
 };
 
-class CreatorRoad final : public ClassCreator<Road> {
- public:
-  void BuildPropList() override;
-};
+using CreatorRoad = ListedClassCreator<Road>;
 
 ControlCreator* GetCreatorRoad();

@@ -104,10 +104,6 @@ PropRecordList& RoadDecal::ClassPropList() {
   return list;
 }
 
-void CreatorRoadDecal::BuildPropList() {
-  RegisterDefaultProps(kClassRoadDecal, &RoadDecal::ClassPropList());
-}
-
 ControlCreator* GetCreatorRoadDecal() {
   static CreatorRoadDecal creator;
   return &creator;

@@ -35,9 +35,6 @@ class RoadDecal : public Overlay {
   static PropRecordList& ClassPropList();
 };
 
-class CreatorRoadDecal final : public ClassCreator<RoadDecal> {
- public:
-  void BuildPropList() override;
-};
+using CreatorRoadDecal = ListedClassCreator<RoadDecal>;
 
 ControlCreator* GetCreatorRoadDecal();

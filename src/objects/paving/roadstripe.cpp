@@ -182,10 +182,6 @@ void RoadStripe::Load(PersistStream& stream) {
   Rebuild();
 }
 
-void CreatorRoadStripe::BuildPropList() {
-  RegisterDefaultProps(kClassRoadStripe, &RoadStripe::ClassPropList());
-}
-
 namespace {
 CreatorRoadStripe gRoadStripeCreator;
 }  // namespace

@@ -92,9 +92,6 @@ class RoadStripe : public PathStrip<RoadStripe, RoadStripeBodyMaker> {
   float spacing_ = kDefaultSpacing;
 };
 
-class CreatorRoadStripe final : public ClassCreator<RoadStripe> {
- public:
-  void BuildPropList() override;
-};
+using CreatorRoadStripe = ListedClassCreator<RoadStripe>;
 
 ControlCreator* GetCreatorRoadStripe();

@@ -498,10 +498,6 @@ void Sidewalk::Load(PersistStream& stream) {
   Rebuild();
 }
 
-void CreatorSidewalk::BuildPropList() {
-  RegisterDefaultProps(kClassSidewalk, &Sidewalk::ClassPropList());
-}
-
 namespace {
 CreatorSidewalk gSidewalkCreator;
 }  // namespace

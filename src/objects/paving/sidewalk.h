@@ -208,10 +208,7 @@ class Sidewalk
   int buildCount_ = 0;
 };
 
-class CreatorSidewalk final : public ClassCreator<Sidewalk> {
- public:
-  void BuildPropList() override;
-};
+using CreatorSidewalk = ListedClassCreator<Sidewalk>;
 
 ControlCreator* GetCreatorSidewalk();
 

@@ -612,10 +612,6 @@ PropRecordList& PhotoAccessory::ClassPropList() {
   return list;
 }
 
-void CreatorPhotoAccessory::BuildPropList() {
-  RegisterDefaultProps(kClassPhotoAccessory, &PhotoAccessory::ClassPropList());
-}
-
 ControlCreator* GetCreatorPhotoAccessory() {
   static CreatorPhotoAccessory creator;
   return &creator;
@@ -831,10 +827,6 @@ PropRecordList& PhotoLight::ClassPropList() {
   PhotoAccessory::Props().AddDefaultRecords(list, kPropOptionsGroup, kPropShadow);
   Props().AddDefaultRecords(list, kPropLightingGroup, kPropSpotWidth);
   return list;
-}
-
-void CreatorPhotoLight::BuildPropList() {
-  RegisterDefaultProps(kClassPhotoLight, &PhotoLight::ClassPropList());
 }
 
 ControlCreator* GetCreatorPhotoLight() {

@@ -273,14 +273,8 @@ class PhotoLight : public PhotoAccessory {
   bool glowTextureLoaded_ = false;
 };
 
-class CreatorPhotoAccessory final : public ClassCreator<PhotoAccessory> {
- public:
-  void BuildPropList() override;
-};
-class CreatorPhotoLight final : public ClassCreator<PhotoLight> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPhotoAccessory = ListedClassCreator<PhotoAccessory>;
+using CreatorPhotoLight = ListedClassCreator<PhotoLight>;
 ControlCreator* GetCreatorPhotoAccessory();
 ControlCreator* GetCreatorPhotoLight();
 

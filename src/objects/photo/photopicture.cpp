@@ -188,10 +188,6 @@ PropRecordList& PhotoPicture::ClassPropList() {
   return list;
 }
 
-void CreatorPhotoPicture::BuildPropList() {
-  RegisterDefaultProps(kClassPhotoPicture, &PhotoPicture::ClassPropList());
-}
-
 ControlCreator* GetCreatorPhotoPicture() {
   static CreatorPhotoPicture creator;
   return &creator;

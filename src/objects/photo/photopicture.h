@@ -78,10 +78,7 @@ class PhotoPicture : public PhotoShape {
   bool simple_ = true;
 };
 
-class CreatorPhotoPicture final : public ClassCreator<PhotoPicture> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPhotoPicture = ListedClassCreator<PhotoPicture>;
 ControlCreator* GetCreatorPhotoPicture();
 
 // The texture-coordinate range of a picture's image: (uL, vT) and (uR, vB);

@@ -381,10 +381,6 @@ PropRecordList& PhotoPlant::ClassPropList() {
   return list;
 }
 
-void CreatorPhotoPlant::BuildPropList() {
-  RegisterDefaultProps(kClassPhotoPlant, &PhotoPlant::ClassPropList());
-}
-
 ControlCreator* GetCreatorPhotoPlant() {
   static CreatorPhotoPlant creator;
   return &creator;

@@ -143,10 +143,7 @@ class PhotoPlant : public PhotoShape {
   std::vector<uint16_t> indices_;
 };
 
-class CreatorPhotoPlant final : public ClassCreator<PhotoPlant> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPhotoPlant = ListedClassCreator<PhotoPlant>;
 ControlCreator* GetCreatorPhotoPlant();
 
 // The growth factor of a plant: the ratio of the current age to the

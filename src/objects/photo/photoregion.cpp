@@ -306,10 +306,6 @@ PropRecordList& PhotoRegion::ClassPropList() {
   return list;
 }
 
-void CreatorPhotoRegion::BuildPropList() {
-  RegisterDefaultProps(kClassPhotoRegion, &PhotoRegion::ClassPropList());
-}
-
 ControlCreator* GetCreatorPhotoRegion() {
   static CreatorPhotoRegion creator;
   return &creator;

@@ -102,8 +102,5 @@ class PhotoRegion : public PhotoShape {
   std::vector<PhotoVertex> vertices_;
 };
 
-class CreatorPhotoRegion final : public ClassCreator<PhotoRegion> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPhotoRegion = ListedClassCreator<PhotoRegion>;
 ControlCreator* GetCreatorPhotoRegion();

@@ -466,10 +466,6 @@ PropRecordList& PhotoMask::ClassPropList() {
   return list;
 }
 
-void CreatorPhotoMask::BuildPropList() {
-  RegisterDefaultProps(kClassPhotoMask, &PhotoMask::ClassPropList());
-}
-
 ControlCreator* GetCreatorPhotoMask() {
   static CreatorPhotoMask creator;
   return &creator;

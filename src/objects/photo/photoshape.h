@@ -213,8 +213,5 @@ class PhotoMask : public PhotoShape {
   std::vector<Point3> points_;
 };
 
-class CreatorPhotoMask final : public ClassCreator<PhotoMask> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPhotoMask = ListedClassCreator<PhotoMask>;
 ControlCreator* GetCreatorPhotoMask();

@@ -340,10 +340,6 @@ PropRecordList& PhotoEdging::ClassPropList() {
   return list;
 }
 
-void CreatorPhotoEdging::BuildPropList() {
-  RegisterDefaultProps(kClassPhotoEdging, &PhotoEdging::ClassPropList());
-}
-
 ControlCreator* GetCreatorPhotoEdging() {
   static CreatorPhotoEdging creator;
   return &creator;
@@ -490,10 +486,6 @@ PropRecordList& PhotoRetWall::ClassPropList() {
   Props().AddDefaultRecords(list, kPropOptionsGroup, kPropPersp);
   AddStripRecords(nullptr, list, kMaxHeight, kMaxHeight, kDefaultHeight);
   return list;
-}
-
-void CreatorPhotoRetWall::BuildPropList() {
-  RegisterDefaultProps(kClassPhotoRetWall, &PhotoRetWall::ClassPropList());
 }
 
 ControlCreator* GetCreatorPhotoRetWall() {

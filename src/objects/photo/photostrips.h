@@ -231,13 +231,7 @@ class PhotoRetWall : public PhotoStrip {
   ObjectMaterial capMaterial_;
 };
 
-class CreatorPhotoEdging final : public ClassCreator<PhotoEdging> {
- public:
-  void BuildPropList() override;
-};
-class CreatorPhotoRetWall final : public ClassCreator<PhotoRetWall> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPhotoEdging = ListedClassCreator<PhotoEdging>;
+using CreatorPhotoRetWall = ListedClassCreator<PhotoRetWall>;
 ControlCreator* GetCreatorPhotoEdging();
 ControlCreator* GetCreatorPhotoRetWall();

@@ -45,10 +45,6 @@ PropRecordList& PhotoText::ClassPropList() {
   return list;
 }
 
-void CreatorPhotoText::BuildPropList() {
-  RegisterDefaultProps(kClassPhotoText, &PhotoText::ClassPropList());
-}
-
 ControlCreator* GetCreatorPhotoText() {
   static CreatorPhotoText creator;
   return &creator;

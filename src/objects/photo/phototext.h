@@ -27,8 +27,5 @@ class PhotoText : public CadText {
   static PropRecordList& ClassPropList();
 };
 
-class CreatorPhotoText final : public ClassCreator<PhotoText> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPhotoText = ListedClassCreator<PhotoText>;
 ControlCreator* GetCreatorPhotoText();

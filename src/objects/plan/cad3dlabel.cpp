@@ -746,10 +746,6 @@ void Cad3DLabel::Load(PersistStream& stream) {
 
 // ---- The creator.
 
-void CreatorCad3DLabel::BuildPropList() {
-  RegisterDefaultProps(kClassCad3DLabel, &Cad3DLabel::ClassPropList());
-}
-
 ControlCreator* GetCreatorCad3DLabel() {
   static CreatorCad3DLabel creator;
   return &creator;

@@ -275,9 +275,6 @@ class Cad3DLabel : public LabelBase<Cad3DLabel> {
   uint32_t lastPrintFrame_ = 0;
 };
 
-class CreatorCad3DLabel final : public ClassCreator<Cad3DLabel> {
- public:
-  void BuildPropList() override;
-};
+using CreatorCad3DLabel = ListedClassCreator<Cad3DLabel>;
 
 ControlCreator* GetCreatorCad3DLabel();

@@ -357,8 +357,6 @@ const PropTable<CadDim>& CadDim::Props() {
 
 // ---- The creator.
 
-void CreatorCadDim::BuildPropList() { RegisterDefaultProps(kClassCadDim, &CadDim::ClassPropList()); }
-
 ControlCreator* GetCreatorCadDim() {
   static CreatorCadDim creator;
   return &creator;

@@ -112,9 +112,6 @@ class CadDim : public DimensionBase<CadDim> {
   bool moving_ = false;
 };
 
-class CreatorCadDim final : public ClassCreator<CadDim> {
- public:
-  void BuildPropList() override;
-};
+using CreatorCadDim = ListedClassCreator<CadDim>;
 
 ControlCreator* GetCreatorCadDim();

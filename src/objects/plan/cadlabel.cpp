@@ -204,12 +204,6 @@ void CadLabel::Load(PersistStream& stream) {
 
 // ---- The creator.
 
-void CreatorCadLabel::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassCadLabel, &CadLabel::ClassPropList());
-}
-
 ControlCreator* GetCreatorCadLabel() {
   static CreatorCadLabel creator;
   return &creator;

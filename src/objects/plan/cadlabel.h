@@ -131,10 +131,6 @@ class CadLabel : public LabelBase<CadLabel> {
   std::vector<Point3> frame_;
 };
 
-class CreatorCadLabel final : public ClassCreator<CadLabel> {
- public:
-  // Registers the label tool's default properties.
-  void BuildPropList() override;
-};
+using CreatorCadLabel = ListedClassCreator<CadLabel>;
 
 ControlCreator* GetCreatorCadLabel();

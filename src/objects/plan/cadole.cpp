@@ -476,8 +476,6 @@ void CadOle::Load(PersistStream& stream) {
 
 // ---- The creator.
 
-void CreatorCadOle::BuildPropList() { RegisterDefaultProps(kClassCadOle, &CadOle::ClassPropList()); }
-
 ControlCreator* GetCreatorCadOle() {
   static CreatorCadOle creator;
   return &creator;

@@ -157,9 +157,6 @@ class CadOle : public CadObject {
   bool flipVert_ = false;
 };
 
-class CreatorCadOle final : public ClassCreator<CadOle> {
- public:
-  void BuildPropList() override;
-};
+using CreatorCadOle = ListedClassCreator<CadOle>;
 
 ControlCreator* GetCreatorCadOle();

@@ -355,10 +355,6 @@ const PropTable<CadRadialDim>& CadRadialDim::Props() {
 
 // ---- The creator.
 
-void CreatorCadRadialDim::BuildPropList() {
-  RegisterDefaultProps(kClassCadRadialDim, &CadRadialDim::ClassPropList());
-}
-
 ControlCreator* GetCreatorCadRadialDim() {
   static CreatorCadRadialDim creator;
   return &creator;

@@ -105,9 +105,6 @@ class CadRadialDim : public DimensionBase<CadRadialDim> {
   bool flipped_ = false;
 };
 
-class CreatorCadRadialDim final : public ClassCreator<CadRadialDim> {
- public:
-  void BuildPropList() override;
-};
+using CreatorCadRadialDim = ListedClassCreator<CadRadialDim>;
 
 ControlCreator* GetCreatorCadRadialDim();

@@ -751,12 +751,6 @@ PropRecordList& CadSymbol::ClassPropList() {
   return list;
 }
 
-void CreatorCadSymbol::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassCadSymbol, &CadSymbol::ClassPropList());
-}
-
 ControlCreator* GetCreatorCadSymbol() {
   static CreatorCadSymbol creator;
   return &creator;

@@ -225,10 +225,6 @@ class CadSymbol : public CadObject {
 bool IsSymbolPartClass(const Object& object);
 bool IsSymbolPartClassId(int classId);
 
-class CreatorCadSymbol final : public ClassCreator<CadSymbol> {
- public:
-  // Registers the symbol add tool's default properties.
-  void BuildPropList() override;
-};
+using CreatorCadSymbol = ListedClassCreator<CadSymbol>;
 
 ControlCreator* GetCreatorCadSymbol();

@@ -329,12 +329,6 @@ void CadText::Load(PersistStream& stream) {
 
 // ---- The creator.
 
-void CreatorCadText::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassCadText, &CadText::ClassPropList());
-}
-
 ControlCreator* GetCreatorCadText() {
   static CreatorCadText creator;
   return &creator;

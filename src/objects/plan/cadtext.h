@@ -169,10 +169,6 @@ class CadText : public CadObject {
   Matrix4 world_;
 };
 
-class CreatorCadText final : public ClassCreator<CadText> {
- public:
-  // Registers the text add tool's default properties.
-  void BuildPropList() override;
-};
+using CreatorCadText = ListedClassCreator<CadText>;
 
 ControlCreator* GetCreatorCadText();

@@ -395,10 +395,6 @@ void Dimension::Load(PersistStream& stream) {
 
 // ---- The creator.
 
-void CreatorDimension::BuildPropList() {
-  RegisterDefaultProps(kClassDimension, &Dimension::ClassPropList());
-}
-
 ControlCreator* GetCreatorDimension() {
   static CreatorDimension creator;
   return &creator;

@@ -131,9 +131,6 @@ class Dimension : public Object {
   float top_ = -kFarValue;
 };
 
-class CreatorDimension final : public ClassCreator<Dimension> {
- public:
-  void BuildPropList() override;
-};
+using CreatorDimension = ListedClassCreator<Dimension>;
 
 ControlCreator* GetCreatorDimension();

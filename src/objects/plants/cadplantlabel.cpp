@@ -398,10 +398,6 @@ void CadPlantLabel::Load(PersistStream& stream) {
 
 // ---- The creator.
 
-void CreatorCadPlantLabel::BuildPropList() {
-  RegisterDefaultProps(kClassCadPlantLabel, &CadPlantLabel::ClassPropList());
-}
-
 ControlCreator* GetCreatorCadPlantLabel() {
   static CreatorCadPlantLabel creator;
   return &creator;

@@ -199,10 +199,6 @@ class CadPlantLabel : public LabelBase<CadPlantLabel> {
   Point2 box_{1.0f, 1.0f};
 };
 
-class CreatorCadPlantLabel final : public ClassCreator<CadPlantLabel> {
- public:
-  // Registers the plant label tool's default properties.
-  void BuildPropList() override;
-};
+using CreatorCadPlantLabel = ListedClassCreator<CadPlantLabel>;
 
 ControlCreator* GetCreatorCadPlantLabel();

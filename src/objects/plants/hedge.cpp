@@ -340,8 +340,6 @@ void Hedge::Load(PersistStream& stream) {
   Rebuild();
 }
 
-void CreatorHedge::BuildPropList() { RegisterDefaultProps(kClassHedge, &Hedge::ClassPropList()); }
-
 namespace {
 CreatorHedge gHedgeCreator;
 }  // namespace

@@ -145,9 +145,6 @@ class Hedge : public TexturedStrip<Hedge, HedgeBodyMaker> {
   int buildCount_ = 0;
 };
 
-class CreatorHedge final : public ClassCreator<Hedge> {
- public:
-  void BuildPropList() override;
-};
+using CreatorHedge = ListedClassCreator<Hedge>;
 
 ControlCreator* GetCreatorHedge();

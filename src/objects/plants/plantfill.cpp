@@ -327,10 +327,6 @@ bool PlantFill::SetOwnProp(int propertyId, const QString& text) {
 
 PropRecordList& PlantFill::ClassPropList() { return DefaultList<PlantFill>(); }
 
-void CreatorPlantFill::BuildPropList() {
-  RegisterDefaultProps(kClassPlantFill, &PlantFill::ClassPropList());
-}
-
 ControlCreator* GetCreatorPlantFill() {
   static CreatorPlantFill creator;
   return &creator;

@@ -115,9 +115,6 @@ class PlantFill : public PlantSet {
   bool spaceEvenly_ = false;
 };
 
-class CreatorPlantFill final : public ClassCreator<PlantFill> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPlantFill = ListedClassCreator<PlantFill>;
 
 ControlCreator* GetCreatorPlantFill();

@@ -199,10 +199,6 @@ bool PlantRow::SetOwnProp(int propertyId, const QString& text) {
 
 PropRecordList& PlantRow::ClassPropList() { return DefaultList<PlantRow>(); }
 
-void CreatorPlantRow::BuildPropList() {
-  RegisterDefaultProps(kClassPlantRow, &PlantRow::ClassPropList());
-}
-
 ControlCreator* GetCreatorPlantRow() {
   static CreatorPlantRow creator;
   return &creator;

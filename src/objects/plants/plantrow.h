@@ -96,9 +96,6 @@ class PlantRow : public PlantSet {
   int numPlants_ = kDefaultNumPlants;
 };
 
-class CreatorPlantRow final : public ClassCreator<PlantRow> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPlantRow = ListedClassCreator<PlantRow>;
 
 ControlCreator* GetCreatorPlantRow();

@@ -397,14 +397,6 @@ PropRecordList& ShrubEditor::ClassPropList() {
 
 // ---- Creators.
 
-void CreatorTreeEditor::BuildPropList() {
-  RegisterDefaultProps(kClassTreeEditor, &TreeEditor::ClassPropList());
-}
-
-void CreatorShrubEditor::BuildPropList() {
-  RegisterDefaultProps(kClassShrubEditor, &ShrubEditor::ClassPropList());
-}
-
 ControlCreator* GetCreatorTreeEditor() {
   static CreatorTreeEditor creator;
   return &creator;

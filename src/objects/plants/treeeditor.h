@@ -214,15 +214,9 @@ class ShrubEditor : public TreeEditor {
   void AddTitle(PropRecordList& list) const override;
 };
 
-class CreatorTreeEditor final : public ClassCreator<TreeEditor> {
- public:
-  void BuildPropList() override;
-};
+using CreatorTreeEditor = ListedClassCreator<TreeEditor>;
 
-class CreatorShrubEditor final : public ClassCreator<ShrubEditor> {
- public:
-  void BuildPropList() override;
-};
+using CreatorShrubEditor = ListedClassCreator<ShrubEditor>;
 
 ControlCreator* GetCreatorTreeEditor();
 ControlCreator* GetCreatorShrubEditor();

@@ -489,12 +489,6 @@ PropRecordList& AreaGrader::ClassPropList() {
 
 // ---- Creator.
 
-void CreatorAreaGrader::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassAreaGrader, &AreaGrader::ClassPropList());
-}
-
 ControlCreator* GetCreatorAreaGrader() {
   static CreatorAreaGrader creator;
   return &creator;

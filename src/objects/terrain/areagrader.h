@@ -153,10 +153,6 @@ class AreaGrader : public GraderBase {
   bool expandTaperArea_ = false;
 };
 
-class CreatorAreaGrader final : public ClassCreator<AreaGrader> {
- public:
-  // Registers the class's default list.
-  void BuildPropList() override;
-};
+using CreatorAreaGrader = ListedClassCreator<AreaGrader>;
 
 ControlCreator* GetCreatorAreaGrader();

@@ -557,8 +557,6 @@ PropRecordList& Contour::ClassPropList() {
   return list;
 }
 
-void CreatorContour::BuildPropList() { RegisterDefaultProps(kClassContour, &Contour::ClassPropList()); }
-
 ControlCreator* GetCreatorContour() {
   static CreatorContour creator;
   return &creator;

@@ -201,10 +201,6 @@ class Contour : public Object {
   std::vector<Point3> lineAfter_;
 };
 
-class CreatorContour final : public ClassCreator<Contour> {
- public:
-  // Registers the class's default list.
-  void BuildPropList() override;
-};
+using CreatorContour = ListedClassCreator<Contour>;
 
 ControlCreator* GetCreatorContour();

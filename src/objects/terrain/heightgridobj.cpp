@@ -340,10 +340,6 @@ PropRecordList& HeightGrid::ClassPropList() {
   return list;
 }
 
-void CreatorHeightGrid::BuildPropList() {
-  RegisterDefaultProps(kClassHeightGrid, &HeightGrid::ClassPropList());
-}
-
 ControlCreator* GetCreatorHeightGrid() {
   static CreatorHeightGrid creator;
   return &creator;

@@ -133,9 +133,6 @@ struct HeightGridColours {
 // Returns the previous registration.
 HeightGridColours SetHeightGridColours(const HeightGridColours& colours);
 
-class CreatorHeightGrid final : public ClassCreator<HeightGrid> {
- public:
-  void BuildPropList() override;
-};
+using CreatorHeightGrid = ListedClassCreator<HeightGrid>;
 
 ControlCreator* GetCreatorHeightGrid();

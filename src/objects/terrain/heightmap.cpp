@@ -243,10 +243,6 @@ PropRecordList& HeightMap::ClassPropList() {
   return list;
 }
 
-void CreatorHeightMap::BuildPropList() {
-  RegisterDefaultProps(kClassHeightMap, &HeightMap::ClassPropList());
-}
-
 ControlCreator* GetCreatorHeightMap() {
   static CreatorHeightMap creator;
   return &creator;

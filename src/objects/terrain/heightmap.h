@@ -108,9 +108,6 @@ class HeightMap : public TerrainRect {
   Matrix4 pictureMatrix_;
 };
 
-class CreatorHeightMap final : public ClassCreator<HeightMap> {
- public:
-  void BuildPropList() override;
-};
+using CreatorHeightMap = ListedClassCreator<HeightMap>;
 
 ControlCreator* GetCreatorHeightMap();

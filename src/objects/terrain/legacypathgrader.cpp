@@ -254,10 +254,6 @@ PropRecordList& LegacyPathGrader::ClassPropList() {
 
 // ---- Creator.
 
-void CreatorLegacyPathGrader::BuildPropList() {
-  RegisterDefaultProps(kClassLegacyPathGrader, &LegacyPathGrader::ClassPropList());
-}
-
 ControlCreator* GetCreatorLegacyPathGrader() {
   static CreatorLegacyPathGrader creator;
   return &creator;

@@ -104,9 +104,6 @@ class LegacyPathGrader : public PathGraderBase {
   std::vector<int16_t> heights_;
 };
 
-class CreatorLegacyPathGrader final : public ClassCreator<LegacyPathGrader> {
- public:
-  void BuildPropList() override;
-};
+using CreatorLegacyPathGrader = ListedClassCreator<LegacyPathGrader>;
 
 ControlCreator* GetCreatorLegacyPathGrader();

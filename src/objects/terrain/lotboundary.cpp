@@ -234,10 +234,6 @@ PropRecordList& LotBoundary::ClassPropList() {
   return list;
 }
 
-void CreatorLotBoundary::BuildPropList() {
-  RegisterDefaultProps(kClassLotBoundary, &LotBoundary::ClassPropList());
-}
-
 ControlCreator* GetCreatorLotBoundary() {
   static CreatorLotBoundary creator;
   return &creator;

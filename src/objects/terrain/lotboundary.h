@@ -101,9 +101,6 @@ class LotBoundary : public Object {
   ViewMaterial::LineStyle lineStyle_;
 };
 
-class CreatorLotBoundary final : public ClassCreator<LotBoundary> {
- public:
-  void BuildPropList() override;
-};
+using CreatorLotBoundary = ListedClassCreator<LotBoundary>;
 
 ControlCreator* GetCreatorLotBoundary();

@@ -496,10 +496,6 @@ PropRecordList& Overlay::ClassPropList() {
 
 // ---- Creator.
 
-void CreatorOverlay::BuildPropList() {
-  RegisterDefaultProps(kClassOverlay, &Overlay::ClassPropList());
-}
-
 ControlCreator* GetCreatorOverlay() {
   static CreatorOverlay creator;
   return &creator;

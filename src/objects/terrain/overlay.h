@@ -174,9 +174,6 @@ class Overlay : public Region {
   QString loadedPicture_;
 };
 
-class CreatorOverlay final : public ClassCreator<Overlay> {
- public:
-  void BuildPropList() override;
-};
+using CreatorOverlay = ListedClassCreator<Overlay>;
 
 ControlCreator* GetCreatorOverlay();

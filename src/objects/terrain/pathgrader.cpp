@@ -348,10 +348,6 @@ PropRecordList& PathGrader::ClassPropList() {
 
 // ---- Creator.
 
-void CreatorPathGrader::BuildPropList() {
-  RegisterDefaultProps(kClassPathGrader, &PathGrader::ClassPropList());
-}
-
 ControlCreator* GetCreatorPathGrader() {
   static CreatorPathGrader creator;
   return &creator;

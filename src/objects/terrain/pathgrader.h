@@ -145,9 +145,6 @@ class PathGrader : public ShapePairEditing<PathGraderBase> {
   int editMode_ = kEditNone;
 };
 
-class CreatorPathGrader final : public ClassCreator<PathGrader> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPathGrader = ListedClassCreator<PathGrader>;
 
 ControlCreator* GetCreatorPathGrader();

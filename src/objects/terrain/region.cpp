@@ -1022,8 +1022,6 @@ const std::vector<Mesh*>* RegionTilePieces::TileList(const ScreenRect& tileRect,
 
 // ---- Creator.
 
-void CreatorRegion::BuildPropList() { RegisterDefaultProps(kClassRegion, &Region::ClassPropList()); }
-
 ControlCreator* GetCreatorRegion() {
   static CreatorRegion creator;
   return &creator;

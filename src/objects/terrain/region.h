@@ -386,10 +386,6 @@ class Region : public Object, public TerrainModifier, public TerrainRegion {
   std::unique_ptr<PlanOutline> planOutline_;
 };
 
-class CreatorRegion final : public ClassCreator<Region> {
- public:
-  // Registers the class's default list.
-  void BuildPropList() override;
-};
+using CreatorRegion = ListedClassCreator<Region>;
 
 ControlCreator* GetCreatorRegion();

@@ -484,12 +484,6 @@ PropRecordList& Slope::ClassPropList() {
 
 // ---- Creator.
 
-void CreatorSlope::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassSlope, &Slope::ClassPropList());
-}
-
 ControlCreator* GetCreatorSlope() {
   static CreatorSlope creator;
   return &creator;

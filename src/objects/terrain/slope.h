@@ -202,10 +202,6 @@ SlopeOverlayDrawer* SetSlopeOverlayDrawer(SlopeOverlayDrawer* drawer);
 // whole degrees ("Rise 10.0'\nRun 10.0'\nAngle 45°").
 QString SlopeLabelText(float rise, float run);
 
-class CreatorSlope final : public ClassCreator<Slope> {
- public:
-  // Registers the slope's default list.
-  void BuildPropList() override;
-};
+using CreatorSlope = ListedClassCreator<Slope>;
 
 ControlCreator* GetCreatorSlope();

@@ -281,10 +281,6 @@ PropRecordList& Fountain::ClassPropList() {
   return list;
 }
 
-void CreatorFountain::BuildPropList() {
-  RegisterDefaultProps(kClassFountain, &Fountain::ClassPropList());
-}
-
 namespace {
 CreatorFountain gFountainCreator;
 }  // namespace

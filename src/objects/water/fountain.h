@@ -140,9 +140,6 @@ class Fountain : public Accessory {
   FountainBodyMaker* bodyMaker_ = nullptr;
 };
 
-class CreatorFountain final : public ClassCreator<Fountain> {
- public:
-  void BuildPropList() override;
-};
+using CreatorFountain = ListedClassCreator<Fountain>;
 
 ControlCreator* GetCreatorFountain();

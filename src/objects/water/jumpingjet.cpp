@@ -435,10 +435,6 @@ PropRecordList& JumpingJet::ClassPropList() {
   return list;
 }
 
-void CreatorJumpingJet::BuildPropList() {
-  RegisterDefaultProps(kClassJumpingJet, &JumpingJet::ClassPropList());
-}
-
 namespace {
 CreatorJumpingJet gJumpingJetCreator;
 }  // namespace

@@ -215,9 +215,6 @@ class JumpingJet : public Accessory {
   JumpingJetBodyMaker* bodyMaker_ = nullptr;
 };
 
-class CreatorJumpingJet final : public ClassCreator<JumpingJet> {
- public:
-  void BuildPropList() override;
-};
+using CreatorJumpingJet = ListedClassCreator<JumpingJet>;
 
 ControlCreator* GetCreatorJumpingJet();

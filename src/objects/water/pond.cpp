@@ -228,8 +228,6 @@ PropRecordList& Pond::ClassPropList() {
 
 // ---- Creator.
 
-void CreatorPond::BuildPropList() { RegisterDefaultProps(kClassPond, &Pond::ClassPropList()); }
-
 ControlCreator* GetCreatorPond() {
   static CreatorPond creator;
   return &creator;

@@ -213,10 +213,7 @@ class Pond : public WaterBed {
   std::unique_ptr<PondFish> fish_;
 };
 
-class CreatorPond final : public ClassCreator<Pond> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPond = ListedClassCreator<Pond>;
 
 ControlCreator* GetCreatorPond();
 

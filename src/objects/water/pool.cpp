@@ -394,12 +394,6 @@ PropRecordList& Pool::ClassPropList() {
   return list;
 }
 
-void CreatorPool::BuildPropList() {
-  // Registered at every start-up pass, so that a store cleared in between
-  // gets the list again; the list itself is built once.
-  RegisterDefaultProps(kClassPool, &Pool::ClassPropList());
-}
-
 void Pool::GetProps(PropRecordList& list) {
   if (list.IsEmpty())
     list.Add(PropRecord(kPropTitle, Title(false), kUITitle, QString(), QString()));

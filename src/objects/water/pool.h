@@ -561,10 +561,7 @@ class Pool : public Object {
   PoolBodyMaker* bodyMaker_ = nullptr;
 };
 
-class CreatorPool final : public ClassCreator<Pool> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPool = ListedClassCreator<Pool>;
 
 ControlCreator* GetCreatorPool();
 // The pool's class id (the one handed out when CreatorPool was registered).

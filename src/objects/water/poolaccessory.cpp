@@ -50,10 +50,6 @@ PropRecordList& PoolAccessory::ClassPropList() {
   return list;
 }
 
-void CreatorPoolAccessory::BuildPropList() {
-  RegisterDefaultProps(kClassPoolAccessory, &PoolAccessory::ClassPropList());
-}
-
 namespace {
 CreatorPoolAccessory gPoolAccessoryCreator;
 }  // namespace

@@ -22,9 +22,6 @@ class PoolAccessory : public Accessory {
   static PropRecordList& ClassPropList();
 };
 
-class CreatorPoolAccessory final : public ClassCreator<PoolAccessory> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPoolAccessory = ListedClassCreator<PoolAccessory>;
 
 ControlCreator* GetCreatorPoolAccessory();

@@ -115,10 +115,6 @@ void PoolLight::Load(PersistStream& stream) {
 
 // ---- The creator.
 
-void CreatorPoolLight::BuildPropList() {
-  RegisterDefaultProps(kClassPoolLight, &PoolLight::ClassPropList());
-}
-
 namespace {
 CreatorPoolLight gPoolLightCreator;
 }  // namespace

@@ -68,9 +68,6 @@ class PoolLight : public Light {
   static Point3 ConvertOldAngles(const Point3& oldAngles);
 };
 
-class CreatorPoolLight final : public ClassCreator<PoolLight> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPoolLight = ListedClassCreator<PoolLight>;
 
 ControlCreator* GetCreatorPoolLight();

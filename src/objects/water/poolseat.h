@@ -287,15 +287,9 @@ class PoolStairs final : public PoolSeatBase {
   PropRecordList& DefaultList() const override { return ClassPropList(); }
 };
 
-class CreatorPoolSeat final : public ClassCreator<PoolSeat> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPoolSeat = ListedClassCreator<PoolSeat>;
 
-class CreatorPoolStairs final : public ClassCreator<PoolStairs> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPoolStairs = ListedClassCreator<PoolStairs>;
 
 ControlCreator* GetCreatorPoolSeat();
 ControlCreator* GetCreatorPoolStairs();

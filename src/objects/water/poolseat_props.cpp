@@ -100,14 +100,6 @@ PropRecordList& PoolStairs::ClassPropList() {
   return list;
 }
 
-void CreatorPoolSeat::BuildPropList() {
-  RegisterDefaultProps(kClassPoolSeat, &PoolSeat::ClassPropList());
-}
-
-void CreatorPoolStairs::BuildPropList() {
-  RegisterDefaultProps(kClassPoolStairs, &PoolStairs::ClassPropList());
-}
-
 namespace {
 CreatorPoolSeat gPoolSeatCreator;
 CreatorPoolStairs gPoolStairsCreator;

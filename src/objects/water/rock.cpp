@@ -165,8 +165,6 @@ PropRecordList& Rock::ClassPropList() {
   return list;
 }
 
-void CreatorRock::BuildPropList() { RegisterDefaultProps(kClassRock, &Rock::ClassPropList()); }
-
 namespace {
 CreatorRock gRockCreator;
 }  // namespace

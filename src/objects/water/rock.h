@@ -83,9 +83,6 @@ class Rock : public Accessory {
   RockTextureMaker* textureMaker_ = nullptr;
 };
 
-class CreatorRock final : public ClassCreator<Rock> {
- public:
-  void BuildPropList() override;
-};
+using CreatorRock = ListedClassCreator<Rock>;
 
 ControlCreator* GetCreatorRock();

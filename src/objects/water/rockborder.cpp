@@ -312,10 +312,6 @@ void RockBorder::Load(PersistStream& stream) {
   Rebuild();
 }
 
-void CreatorRockBorder::BuildPropList() {
-  RegisterDefaultProps(kClassRockBorder, &RockBorder::ClassPropList());
-}
-
 namespace {
 CreatorRockBorder gRockBorderCreator;
 }  // namespace

@@ -118,9 +118,6 @@ class RockBorder : public PathObject {
   int buildCount_ = 0;
 };
 
-class CreatorRockBorder final : public ClassCreator<RockBorder> {
- public:
-  void BuildPropList() override;
-};
+using CreatorRockBorder = ListedClassCreator<RockBorder>;
 
 ControlCreator* GetCreatorRockBorder();

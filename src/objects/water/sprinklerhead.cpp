@@ -404,10 +404,6 @@ void SprinklerHead::Load(PersistStream& stream) {
 
 // ---- The creator.
 
-void CreatorSprinklerHead::BuildPropList() {
-  RegisterDefaultProps(kClassSprinklerHead, &SprinklerHead::ClassPropList());
-}
-
 namespace {
 CreatorSprinklerHead gSprinklerHeadCreator;
 }  // namespace

@@ -170,9 +170,6 @@ class SprinklerHead : public Accessory {
   std::vector<SprinklerEffectPart> effectParts_;
 };
 
-class CreatorSprinklerHead final : public ClassCreator<SprinklerHead> {
- public:
-  void BuildPropList() override;
-};
+using CreatorSprinklerHead = ListedClassCreator<SprinklerHead>;
 
 ControlCreator* GetCreatorSprinklerHead();

@@ -266,10 +266,6 @@ void SprinklerLine::Load(PersistStream& stream) {
 
 // ---- The creator.
 
-void CreatorSprinklerLine::BuildPropList() {
-  RegisterDefaultProps(kClassSprinklerLine, &SprinklerLine::ClassPropList());
-}
-
 namespace {
 CreatorSprinklerLine gSprinklerLineCreator;
 }  // namespace

@@ -105,9 +105,6 @@ class SprinklerLine : public Object {
   ViewMaterial::LineStyle lineStyle_;
 };
 
-class CreatorSprinklerLine final : public ClassCreator<SprinklerLine> {
- public:
-  void BuildPropList() override;
-};
+using CreatorSprinklerLine = ListedClassCreator<SprinklerLine>;
 
 ControlCreator* GetCreatorSprinklerLine();

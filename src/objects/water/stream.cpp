@@ -281,10 +281,6 @@ void Stream::HitTest(PickContext& context) {
 
 // ---- Creator.
 
-void CreatorStream::BuildPropList() {
-  RegisterDefaultProps(kClassStream, &Stream::ClassPropList());
-}
-
 ControlCreator* GetCreatorStream() {
   static CreatorStream creator;
   return &creator;

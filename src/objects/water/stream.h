@@ -117,10 +117,7 @@ class Stream : public WaterBed {
   float waterLevel_ = 100.0f;
 };
 
-class CreatorStream final : public ClassCreator<Stream> {
- public:
-  void BuildPropList() override;
-};
+using CreatorStream = ListedClassCreator<Stream>;
 
 ControlCreator* GetCreatorStream();
 

@@ -274,10 +274,6 @@ PropRecordList& Waterfall::ClassPropList() {
   return list;
 }
 
-void CreatorWaterfall::BuildPropList() {
-  RegisterDefaultProps(kClassWaterfall, &Waterfall::ClassPropList());
-}
-
 namespace {
 CreatorWaterfall gWaterfallCreator;
 }  // namespace

@@ -94,9 +94,6 @@ class Waterfall : public Accessory {
   BoundingBox bounds_;
 };
 
-class CreatorWaterfall final : public ClassCreator<Waterfall> {
- public:
-  void BuildPropList() override;
-};
+using CreatorWaterfall = ListedClassCreator<Waterfall>;
 
 ControlCreator* GetCreatorWaterfall();

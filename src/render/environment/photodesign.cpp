@@ -364,10 +364,6 @@ void PhotoDesign::Load(PersistStream& stream) {
 
 // ---- The creator.
 
-void CreatorPhotoDesign::BuildPropList() {
-  RegisterDefaultProps(kClassPhotoDesign, &PhotoDesign::ClassPropList());
-}
-
 ControlCreator* GetCreatorPhotoDesign() {
   static CreatorPhotoDesign creator;
   return &creator;

@@ -128,10 +128,7 @@ class PhotoDesign : public PhotoAccessory {
   bool detaching_ = false;
 };
 
-class CreatorPhotoDesign final : public ClassCreator<PhotoDesign> {
- public:
-  void BuildPropList() override;
-};
+using CreatorPhotoDesign = ListedClassCreator<PhotoDesign>;
 ControlCreator* GetCreatorPhotoDesign();
 
 // Replaces a design's snapshot with the one the full edition wrote: Do
