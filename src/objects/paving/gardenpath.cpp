@@ -307,7 +307,8 @@ void Path::ResetDirection(const BoundingBox& box) { SetLineAcrossBox(*direction_
 // ---- Rebuilds and the band.
 
 void Path::Rebuild(int kind) {
-  // An opened design's path is seated once, on the ground as it is read.
+  // An opened design's path is built once, in the open's update pass, on
+  // the ground then in place.
   if (LeaveBuildToOpen()) return;
   Region::Rebuild(kind);
   MarkDirectionPending();
