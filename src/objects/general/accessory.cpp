@@ -507,14 +507,22 @@ void Accessory::ClearLightmaps() {
   if (HasLiveModel()) modelMaker_->ClearLightmaps(*model_);
 }
 
-void Accessory::AddToMaterialsList() {
+void Accessory::AddToMaterialsList() { AddModelLine(kOtherItemsCategoryId, kAccessoryItemId); }
+
+void Accessory::AddModelLine(int categoryId, int itemId) {
   Scene* scene = GetScene();
   if (!scene) return;
-  // The line is named by the model's file name (none without a model).
-  QString source;
-  if (HasLiveModel()) source = modelMaker_->GetFileName(*model_);
-  scene->Materials().AddToMaterialsList(kOtherItemsCategoryId, kAccessoryItemId, source, 1.0f,
+  const QString source = HasLiveModel() ? modelMaker_->GetFileName(*model_) : QString();
+  scene->Materials().AddToMaterialsList(categoryId, itemId, source, 1.0f,
                                         static_cast<int>(ValueKind::Number), 0);
+}
+
+void Accessory::AddModelLine(const QString& category, const QString& item, float quantity,
+                             int valueKind) {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  const QString source = HasLiveModel() ? modelMaker_->GetFileName(*model_) : QString();
+  scene->Materials().AddTextureToMaterialsList(category, item, source, quantity, valueKind);
 }
 
 PanelRequest Accessory::GetPanelRequest(const std::vector<Object*>& selection) const {

@@ -395,6 +395,12 @@ class Accessory : public Object {
   bool HasLiveModel() const;
   // AccessoryModelMaker::SetMeshLighting of the live model.
   void SetMeshLighting(int mode);
+  // The accessory's line of the materials list, named by its model's file
+  // (no name without a model); nothing outside a scene. By string ids, or by
+  // the texts given with a quantity and its kind (a ValueKind).
+  void AddModelLine(int categoryId, int itemId);
+  void AddModelLine(const QString& category, const QString& item, float quantity = 1.0f,
+                    int valueKind = 0);
   // AccessoryEffectsMaker::BindCardTexture of the live model.
   bool BindCardTexture(const QString& key);
   void ClearWater() { water_.reset(); }

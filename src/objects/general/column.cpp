@@ -45,13 +45,7 @@ Column::Column(int id, uint32_t serial) : Accessory(id, serial) {}
 void Column::GetProps(PropRecordList& list) { GetModelLibraryProps(*this, list, ColumnLibrary()); }
 
 void Column::AddToMaterialsList() {
-  Scene* scene = GetScene();
-  if (!scene) return;
-  QString source;
-  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
-  scene->Materials().AddTextureToMaterialsList(QStringLiteral("Building"),
-                                               platform::LoadString(kColumnWordId), source, 1.0f,
-                                               static_cast<int>(ValueKind::Number));
+  AddModelLine(QStringLiteral("Building"), platform::LoadString(kColumnWordId));
 }
 
 PanelRequest Column::GetPanelRequest(const std::vector<Object*>& selection) const {

@@ -118,14 +118,7 @@ PanelRequest Light::GetPanelRequest(const std::vector<Object*>& selection) const
   return PanelRequest::ForSelection(kClassId, selection);
 }
 
-void Light::AddToMaterialsList() {
-  Scene* scene = GetScene();
-  if (!scene) return;
-  QString source;
-  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
-  scene->Materials().AddToMaterialsList(kOtherItemsCategoryId, kLightNameId, source, 1.0f,
-                                        static_cast<int>(ValueKind::Number), 0);
-}
+void Light::AddToMaterialsList() { AddModelLine(kOtherItemsCategoryId, kLightNameId); }
 
 // ---- Properties.
 

@@ -28,14 +28,7 @@ void RoadAccessory::GetProps(PropRecordList& list) {
                              [this](PropRecordList& rows) { Accessory::GetProps(rows); });
 }
 
-void RoadAccessory::AddToMaterialsList() {
-  Scene* scene = GetScene();
-  if (!scene) return;
-  QString source;
-  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
-  scene->Materials().AddToMaterialsList(kRoadCategoryId, kItemId, source, 1.0f,
-                                        static_cast<int>(ValueKind::Number), 0);
-}
+void RoadAccessory::AddToMaterialsList() { AddModelLine(kRoadCategoryId, kItemId); }
 
 PanelRequest RoadAccessory::GetPanelRequest(const std::vector<Object*>& selection) const {
   return PanelRequest::ForSelection(kClassId, selection);

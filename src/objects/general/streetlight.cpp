@@ -24,14 +24,7 @@ StreetLight::StreetLight(int id, uint32_t serial) : Light(id, serial) {}
 
 void StreetLight::GetProps(PropRecordList& list) { GetLibraryProps(list, kLibrary); }
 
-void StreetLight::AddToMaterialsList() {
-  Scene* scene = GetScene();
-  if (!scene) return;
-  QString source;
-  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
-  scene->Materials().AddToMaterialsList(kRoadCategoryId, kItemId, source, 1.0f,
-                                        static_cast<int>(ValueKind::Number), 0);
-}
+void StreetLight::AddToMaterialsList() { AddModelLine(kRoadCategoryId, kItemId); }
 
 PanelRequest StreetLight::GetPanelRequest(const std::vector<Object*>& selection) const {
   return PanelRequest::ForSelection(kClassId, selection);

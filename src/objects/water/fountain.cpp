@@ -261,14 +261,7 @@ PanelRequest Fountain::GetPanelRequest(const std::vector<Object*>& selection) co
   return PanelRequest::ForSelection(kClassId, selection);
 }
 
-void Fountain::AddToMaterialsList() {
-  Scene* scene = GetScene();
-  if (!scene) return;
-  QString source;
-  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
-  scene->Materials().AddTextureToMaterialsList(Text(kWaterFeaturesId), Text(kFountainWordId),
-                                               source, 1.0f, static_cast<int>(ValueKind::Number));
-}
+void Fountain::AddToMaterialsList() { AddModelLine(Text(kWaterFeaturesId), Text(kFountainWordId)); }
 
 // ---- The class's default properties.
 

@@ -31,13 +31,7 @@ PoolAccessory::PoolAccessory(int id, uint32_t serial) : Accessory(id, serial) {}
 void PoolAccessory::GetProps(PropRecordList& list) { GetModelLibraryProps(*this, list, Library()); }
 
 void PoolAccessory::AddToMaterialsList() {
-  Scene* scene = GetScene();
-  if (!scene) return;
-  QString source;
-  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
-  scene->Materials().AddTextureToMaterialsList(QStringLiteral("Pool"),
-                                               platform::LoadString(kPoolAccessoryWordId), source,
-                                               1.0f, static_cast<int>(ValueKind::Number));
+  AddModelLine(QStringLiteral("Pool"), platform::LoadString(kPoolAccessoryWordId));
 }
 
 PanelRequest PoolAccessory::GetPanelRequest(const std::vector<Object*>& selection) const {

@@ -74,13 +74,7 @@ Point3 PoolLight::ConvertOldAngles(const Point3& oldAngles) {
 void PoolLight::GetProps(PropRecordList& list) { GetLibraryProps(list, kLibrary); }
 
 void PoolLight::AddToMaterialsList() {
-  Scene* scene = GetScene();
-  if (!scene) return;
-  QString source;
-  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
-  scene->Materials().AddTextureToMaterialsList(QString::fromLatin1(kPoolCategory),
-                                               platform::LoadString(kPoolLightNameId), source, 1.0f,
-                                               static_cast<int>(ValueKind::Number));
+  AddModelLine(QString::fromLatin1(kPoolCategory), platform::LoadString(kPoolLightNameId));
 }
 
 PanelRequest PoolLight::GetPanelRequest(const std::vector<Object*>& selection) const {

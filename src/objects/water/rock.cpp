@@ -144,14 +144,9 @@ void Rock::Load(PersistStream& stream) {
 // ---- Materials list.
 
 void Rock::AddToMaterialsList() {
-  Scene* scene = GetScene();
-  if (!scene) return;
-  QString source;
-  if (HasLiveModel()) source = GetMaker<AccessoryModelMaker>()->GetFileName(*GetModel());
   const Point3& size = GetSize();
-  scene->Materials().AddTextureToMaterialsList(
-      platform::LoadString(kLandscapingId), platform::LoadString(kRockWordId), source,
-      size.x * size.y * size.z, static_cast<int>(ValueKind::Volume));
+  AddModelLine(platform::LoadString(kLandscapingId), platform::LoadString(kRockWordId),
+               size.x * size.y * size.z, static_cast<int>(ValueKind::Volume));
 }
 
 // ---- The class's default properties.
