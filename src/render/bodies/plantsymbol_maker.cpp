@@ -15,6 +15,7 @@
 #include "objects/plan/cadsymbol.h"
 #include "objects/plants/plantsymbolmaker.h"
 #include "platform/fileio.h"
+#include "render/bodies/abovepicture.h"
 #include "render/bodies/bodymakers.h"
 #include "render/device.h"
 #include "render/devicetexture.h"
@@ -31,28 +32,6 @@
 #include "util/appservices.h"
 
 namespace {
-
-// The symbol render: the model drawn into a square target of this side,
-// seen from this far above its half-extent, between the plan view's near
-// and far planes.
-constexpr int kRenderSide = 1024;
-constexpr float kCameraClearance = 20.0f;
-constexpr float kPlanNear = -28800.0f;
-constexpr float kPlanFar = 28800.0f;
-// Pictures of models wider or deeper than this are 512 pixels, else 256.
-constexpr float kLargeModelWidth = 42.0f;
-constexpr int kLargeSide = 512;
-constexpr int kSmallSide = 256;
-constexpr int kOpaqueMargin = 8;
-constexpr int kSharpenStrength = 12;
-// The colour lift of a rendered symbol.
-constexpr int kBrightness = 10;
-constexpr int kContrast = 10;
-constexpr int kSaturation = -20;
-
-// The light of the symbol render.
-constexpr float kAmbient = 0.45f;
-constexpr float kDiffuse = 0.65f;
 
 // The blend pictures.
 constexpr int kBlendSide = 256;
@@ -211,23 +190,7 @@ class RenderPlantSymbolMaker final : public PlantSymbolMaker {
     const BoundingBox box = model.GetBounds(false);
     const float r = std::max({box.max.x, -box.min.x, box.max.z, -box.min.z, 0.0f});
     const int side = SymbolPictureSide(box.max.x - box.min.x, box.max.z - box.min.z);
-
-    OffscreenRequest request;
-    MakeOrthoMatrix(request.projection, r + kCameraClearance, 1.0f, kPlanNear, kPlanFar);
-    MakeLookAtMatrix(request.view, Point3(0.0f, r + kCameraClearance, 0.0f),
-                     Point3(0.0f, 0.0f, 0.0f), Point3(0.0f, 0.0f, 1.0f));
-    // Lit from straight above, so that every part of the crown shows.
-    request.draw = [&model, device](RenderContext& context) {
-      device->SetLightDir(Point3(0.0f, -1.0f, 0.0f));
-      device->SetLightAmbient(kAmbient, kAmbient, kAmbient);
-      device->SetLightDiffuse(kDiffuse, kDiffuse, kDiffuse);
-      model.Draw(context);
-    };
-    request.width = kRenderSide;
-    request.height = kRenderSide;
-    request.clearColour = 0xFF000000u;
-    request.aspect = 1.0f;
-    const QImage rendered = device->RenderOffscreen(request, nullptr);
+    const QImage rendered = abovepicture::RenderFromAbove(*device, model, Point3(), r);
     model.SetRootMatrix(kept);
     if (rendered.isNull()) {
       AppLog("Error rendering the plan symbol %s", targetFile.toUtf8().constData());
@@ -363,7 +326,7 @@ RenderPlantSymbolMaker& ThePlantSymbolMaker() {
 }  // namespace
 
 int SymbolPictureSide(float widthX, float widthZ) {
-  return std::max(widthX, widthZ) > kLargeModelWidth ? kLargeSide : kSmallSide;
+  return abovepicture::PictureSide(widthX, widthZ);
 }
 
 QImage FinishSymbolPicture(const QImage& rendered, int side) {
@@ -378,14 +341,11 @@ QImage FinishSymbolPicture(const QImage& rendered, int side) {
       row[x] = (row[x] & 0x00FFFFFFu) ? (row[x] | 0xFF000000u) : 0u;
     }
   }
-  auto* bits = reinterpret_cast<uint32_t*>(picture.bits());
-  const int pitch = static_cast<int>(picture.bytesPerLine() / 4);
-  AdjustImageColors(bits, bits, width, height, pitch, pitch, kBrightness, kContrast, kSaturation,
-                    0);
+  abovepicture::LiftColours(picture);
 
   // The square about the centre that holds the opaque part.
   int left = 0, top = 0, right = 0, bottom = 0;
-  OpaqueRect(picture, kOpaqueMargin, left, top, right, bottom);
+  OpaqueRect(picture, abovepicture::kOpaqueMargin, left, top, right, bottom);
   if (right <= left || bottom <= top) {
     left = 0;
     top = 0;
@@ -398,12 +358,7 @@ QImage FinishSymbolPicture(const QImage& rendered, int side) {
   const int half = std::max({std::min(right - cx, limit), std::min(cx - left, limit),
                              std::min(cy - top, limit), std::min(bottom - cy, limit), 1});
   const QImage square = picture.copy(cx - half, cy - half, 2 * half, 2 * half);
-  QImage result = ScaleImage(square, side, side, kImageFilterTriangle);
-  if (result.isNull()) return QImage();
-  result = result.convertToFormat(QImage::Format_ARGB32);
-  SharpenPixels(reinterpret_cast<uint32_t*>(result.bits()), result.width(), result.height(),
-                static_cast<int>(result.bytesPerLine() / 4), kSharpenStrength);
-  return result;
+  return abovepicture::ScaleAndSharpen(square, side, side);
 }
 
 template <>
