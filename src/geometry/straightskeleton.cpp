@@ -77,6 +77,38 @@ double EdgeHeight(const SkeletonRay& preferred, const SkeletonRay& other, const 
   return HeightOver(preferred, p);
 }
 
+// Whether EdgeHeight(preferred, other, p) is similar to `height`. The
+// distance from the line is first taken as a cross product: it differs
+// from the angle form above by a few units in the last place of the
+// distance, far less than `slack`, so only a height within the slack of
+// the tolerance's edge (or of the sign rule's) needs the angle form, and
+// the answer is always the one the angle form gives.
+bool HeightSimilar(const SkeletonRay& preferred, const SkeletonRay& other, const Point3d& p,
+                   double height) {
+  const SkeletonRay& line = IsGable(preferred) && !IsGable(other) ? other : preferred;
+  double dx = p.x - line.origin.x;
+  double dz = p.z - line.origin.z;
+  double g = line.dirZ * dx - line.dirX * dz;
+  double slack = 1.0e-12 * (std::fabs(dx) + std::fabs(dz));
+  double tangent = line.tangent;
+  // DistanceTo keeps a tiny negative distance and turns a larger one.
+  double distance;
+  if (g >= slack) {
+    distance = g;
+  } else if (g <= -kSkeletonEpsilon - slack) {
+    distance = -g;
+  } else if (g >= -kSkeletonEpsilon + slack && g <= -slack) {
+    distance = g;
+  } else {
+    return Similar(EdgeHeight(preferred, other, p), height);
+  }
+  double off = std::fabs(distance * tangent - height);
+  double margin = slack * tangent + 1.0e-12 * std::fabs(height) + 1.0e-300;
+  if (off < kSkeletonEpsilon - margin) return true;
+  if (off > kSkeletonEpsilon + margin) return false;
+  return Similar(EdgeHeight(preferred, other, p), height);
+}
+
 bool IsParallel(const SkeletonRay& a, const SkeletonRay& b) {
   return Similar(b.angle, a.angle) || Similar(b.angle, NormalizeAngle(a.angle + kPiD));
 }
@@ -194,7 +226,10 @@ SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, dou
   // unequal slopes, the bisector runs within a hair of one of the edges,
   // and a tolerant test would send it out of the outline.
   auto turn = [](double from, double to) {
-    double t = std::fmod(to - from, kTwoPiD);
+    // The remainder of a difference already below a full turn is the
+    // difference itself (fmod is exact), so only larger ones need it.
+    double t = to - from;
+    if (!(std::fabs(t) < kTwoPiD)) t = std::fmod(t, kTwoPiD);
     return t < 0.0 ? t + kTwoPiD : t;
   };
   double wedge = turn(toPrev, toNext);
@@ -570,7 +605,17 @@ void CStraightSkeleton::RunContours(Contours& contours) {
     std::pmr::vector<double>& tangents = slopeTangents_;
     tangents.clear();
     if (valid) {
-      for (const SkeletonPoint& p : contour) tangents.push_back(std::tan(WorkingSlope(p.slope)));
+      // Outlines mostly share one slope: its tangent is taken once.
+      double lastSlope = 0.0;
+      double lastTangent = 0.0;
+      for (const SkeletonPoint& p : contour) {
+        double slope = WorkingSlope(p.slope);
+        if (tangents.empty() || slope != lastSlope) {
+          lastSlope = slope;
+          lastTangent = std::tan(slope);
+        }
+        tangents.push_back(lastTangent);
+      }
     }
     for (size_t i = 0; i < n; ++i) {
       Store(valid ? FromOutline(contour, tangents, i) : SkeletonVertex{});
@@ -1038,7 +1083,7 @@ bool CStraightSkeleton::ReachesAt(int32_t ui, const Point3d& p, double height) c
   const SkeletonVertex& u = vertices_[ui];
   if (u.processed || u.prev < 0 || u.next < 0) return false;
   if (!SamePlan(u.position, p) && !u.bisector.PointsAt(p)) return false;
-  return Similar(EdgeHeight(u.leftEdge, u.rightEdge, p), height);
+  return HeightSimilar(u.leftEdge, u.rightEdge, p, height);
 }
 
 bool CStraightSkeleton::RingClosesAt(int32_t first, const Point3d& p, double height) const {
