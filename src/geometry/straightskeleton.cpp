@@ -37,8 +37,77 @@ double NormalizeAngle(double a) {
   return a;
 }
 
+// The last results of the library's functions of one angle, kept by the
+// argument's bits: outlines whose corners repeat (the right angles of a
+// building or a comb, the equal corners of a regular outline) ask for the
+// same few values again and again. A kept result is the one the function
+// gave, so the memo changes no value. One per thread.
+struct AngleMemo {
+  static constexpr int kShift = 59;  // 32 slots
+  // The argument's bits plus one, so that an empty slot (0) matches no
+  // argument but one NaN, which is never looked up.
+  uint64_t keys[size_t{1} << (64 - kShift)];
+  double first[size_t{1} << (64 - kShift)];
+  double second[size_t{1} << (64 - kShift)];
+
+  template <class Compute>
+  void Get(double x, double& a, double& b, Compute&& compute) {
+    uint64_t key = std::bit_cast<uint64_t>(x) + 1;
+    if (key == 0) {
+      compute(x, a, b);
+      return;
+    }
+    size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> kShift);
+    if (keys[slot] == key) {
+      a = first[slot];
+      b = second[slot];
+      return;
+    }
+    compute(x, a, b);
+    keys[slot] = key;
+    first[slot] = a;
+    second[slot] = b;
+  }
+};
+thread_local AngleMemo gSinCosMemo;
+thread_local AngleMemo gSinMemo;
+thread_local AngleMemo gAtanMemo;
+
+void SinCos(double x, double& s, double& c) {
+  gSinCosMemo.Get(x, s, c, [](double v, double& sv, double& cv) { ::sincos(v, &sv, &cv); });
+}
+
+double Sin(double x) {
+  double s, unused;
+  gSinMemo.Get(x, s, unused, [](double v, double& sv, double&) { sv = std::sin(v); });
+  return s;
+}
+
+double Atan(double x) {
+  double a, unused;
+  gAtanMemo.Get(x, a, unused, [](double v, double& av, double&) { av = std::atan(v); });
+  return a;
+}
+
+// The library's arc tangent of y / x, whose values along the axes the
+// standard fixes (signed zeros included): outline edges mostly run along
+// them.
+double Atan2(double y, double x) {
+  if (y == 0.0 && x > 0.0) return y;
+  if (y == 0.0 && x < 0.0) return std::copysign(kPiD, y);
+  if (x == 0.0 && (y > 0.0 || y < 0.0)) return std::copysign(kPiD / 2.0, y);
+  return std::atan2(y, x);
+}
+
+// The library's hypot, whose value along the axes the standard fixes.
+double Hypot(double x, double y) {
+  if (y == 0.0) return std::fabs(x);
+  if (x == 0.0) return std::fabs(y);
+  return std::hypot(x, y);
+}
+
 double Direction(const Point3d& from, const Point3d& to) {
-  return std::atan2(to.z - from.z, to.x - from.x);
+  return Atan2(to.z - from.z, to.x - from.x);
 }
 
 // The length of (dx, dz): a square root where the squares cannot overflow,
@@ -58,8 +127,8 @@ double PlanDistance(const Point3d& a, const Point3d& b) { return PlanLength(b.x 
 // faces than they have always had. For the same reason the distance is the
 // library's correctly rounded one.
 double DistanceTo(const SkeletonRay& line, const Point3d& p) {
-  double r = std::hypot(p.x - line.origin.x, p.z - line.origin.z);
-  double g = std::sin(line.angle - Direction(line.origin, p)) * r;
+  double r = Hypot(p.x - line.origin.x, p.z - line.origin.z);
+  double g = Sin(line.angle - Direction(line.origin, p)) * r;
   return (g < 0.0 && !Similar(g, 0.0)) ? -g : g;
 }
 
@@ -204,7 +273,7 @@ SkeletonRay MakeRay(const Point3d& origin, double angle, double slope, double ta
   r.tangent = tangent;
   r.isRay = isRay;
   // One call for both (the same values as the two functions give).
-  ::sincos(r.angle, &r.dirZ, &r.dirX);
+  SinCos(r.angle, r.dirZ, r.dirX);
   return r;
 }
 
@@ -212,14 +281,14 @@ SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, dou
                              double tanRight) {
   double d = toNext - toPrev;
   double sinD, cosD;
-  ::sincos(d, &sinD, &cosD);
-  double a = std::atan(sinD / (cosD + tanLeft / tanRight));
+  SinCos(d, sinD, cosD);
+  double a = Atan(sinD / (cosD + tanLeft / tanRight));
   double b = NormalizeAngle(toPrev + a);
   // The rise along the bisector: the left edge's slope times the sideways
   // distance per unit along the bisector. Taken by magnitude, because the
   // direction fix below may turn the bisector half round.
-  double tangent = std::fabs(std::sin(a)) * tanLeft;
-  double slope = std::atan(tangent);
+  double tangent = std::fabs(Sin(a)) * tanLeft;
+  double slope = Atan(tangent);
   // The arc tangent leaves the bisector or its opposite: keep the one
   // inside the wedge from toPrev (turning toward increasing angles) to
   // toNext. Decided exactly: at a corner within a hair of straight, with
@@ -286,13 +355,13 @@ SkeletonVertex FromEvent(const Point3d& point, const SkeletonVertex& a, const Sk
   Point3d x = v.leftEdge.Intersect(v.rightEdge);
   if (!Similar(x.x, kInfinity)) {
     double tangent = RiseOverRun(h, PlanDistance(point, x));
-    v.bisector = MakeRay(point, Direction(point, x), std::atan(tangent), tangent, true);
+    v.bisector = MakeRay(point, Direction(point, x), Atan(tangent), tangent, true);
     return v;
   }
   Point3d t = v.leftEdge.IntersectLines(v.rightEdge);
   if (!Similar(t.x, kInfinity)) {
     double tangent = RiseOverRun(h, PlanDistance(point, t));
-    v.bisector = MakeRay(point, Direction(point, t) + kPiD, std::atan(tangent), tangent, true);
+    v.bisector = MakeRay(point, Direction(point, t) + kPiD, Atan(tangent), tangent, true);
     return v;
   }
   if (v.leftEdge.PointsAt(v.rightEdge.origin) ||
