@@ -1863,6 +1863,8 @@ bool CStraightSkeleton::FacesTile(const std::vector<SkeletonPoint>& outline) con
   if (n == 0) return true;
   std::vector<Point3d>& ring = ringScratch_;
   ring.clear();
+  // Room for the outline and for most faces at once.
+  ring.reserve(2 * n + 8);
   for (const SkeletonPoint& p : outline) ring.push_back({p.x, 0.0, p.z});
   double outlineArea = SignedArea(ring);
   if (!(std::fabs(outlineArea) > 0.0)) return false;
