@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <utility>
@@ -41,7 +42,8 @@ double NormalizeAngle(double a) {
 // argument's bits: outlines whose corners repeat (the right angles of a
 // building or a comb, the equal corners of a regular outline) ask for the
 // same few values again and again. A kept result is the one the function
-// gave, so the memo changes no value. One per thread.
+// gave, so the memo changes no value. One per thread, emptied at the start
+// of each run, so that a run costs the same however often it is repeated.
 struct AngleMemo {
   static constexpr int kShift = 59;  // 32 slots
   // The argument's bits plus one, so that an empty slot (0) matches no
@@ -49,6 +51,8 @@ struct AngleMemo {
   uint64_t keys[size_t{1} << (64 - kShift)];
   double first[size_t{1} << (64 - kShift)];
   double second[size_t{1} << (64 - kShift)];
+
+  void Clear() { std::fill(std::begin(keys), std::end(keys), uint64_t{0}); }
 
   template <class Compute>
   void Get(double x, double& a, double& b, Compute&& compute) {
@@ -75,6 +79,12 @@ thread_local AngleMemo gAtanMemo;
 
 void SinCos(double x, double& s, double& c) {
   gSinCosMemo.Get(x, s, c, [](double v, double& sv, double& cv) { ::sincos(v, &sv, &cv); });
+}
+
+void ClearAngleMemos() {
+  gSinCosMemo.Clear();
+  gSinMemo.Clear();
+  gAtanMemo.Clear();
 }
 
 double Sin(double x) {
@@ -637,6 +647,7 @@ void CStraightSkeleton::RunContours(Contours& contours) {
   sequence_ = 0;
   failure_ = SkeletonFailure::kNone;
   contourVertexCount_ = 0;
+  ClearAngleMemos();
   size_t corners = 0;
   for (const auto& contour : contours) corners += contour.size();
   // A settled skeleton has a few vertices, arcs and events per corner.
