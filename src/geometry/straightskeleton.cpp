@@ -274,9 +274,8 @@ Point3d CrossLines(const SkeletonRay& a, const SkeletonRay& b) {
 // are the directions toward the neighbouring points, `slopeLeft` the slope
 // of the edge arriving at the corner, `slopeRight` that of its own edge.
 // A ray whose slope's tangent is known.
-SkeletonRay MakeRay(const Point3d& origin, double angle, double slope, double tangent,
-                    bool isRay) {
-  SkeletonRay r;
+void SetRay(SkeletonRay& r, const Point3d& origin, double angle, double slope, double tangent,
+            bool isRay) {
   r.origin = origin;
   r.angle = NormalizeAngle(angle);
   r.slope = slope;
@@ -284,11 +283,18 @@ SkeletonRay MakeRay(const Point3d& origin, double angle, double slope, double ta
   r.isRay = isRay;
   // One call for both (the same values as the two functions give).
   SinCos(r.angle, r.dirZ, r.dirX);
+}
+
+SkeletonRay MakeRay(const Point3d& origin, double angle, double slope, double tangent,
+                    bool isRay) {
+  SkeletonRay r;
+  SetRay(r, origin, angle, slope, tangent, isRay);
   return r;
 }
 
-SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, double tanLeft,
-                             double tanRight) {
+// Sets `out` to the bisector, in place.
+void WeightedBisector(const Point3d& p, double toPrev, double toNext, double tanLeft,
+                      double tanRight, SkeletonRay& out) {
   double d = toNext - toPrev;
   double sinD, cosD;
   SinCos(d, sinD, cosD);
@@ -315,16 +321,17 @@ SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, dou
   if (wedge == 0.0) wedge = kTwoPiD;
   double inside = turn(toPrev, b);
   if (!(inside > 0.0 && inside < wedge)) b += kPiD;
-  return MakeRay(p, NormalizeAngle(b), slope, tangent, true);
+  SetRay(out, p, NormalizeAngle(b), slope, tangent, true);
 }
 
 // A gable's slope (exactly pi/2 on input) is taken as kGableSlope.
 double WorkingSlope(double slope) { return slope < kGableSlope ? slope : kGableSlope; }
 
-// `tangents` holds the tangent of each point's working slope.
+// Fills the new vertex `v` in place; `tangents` holds the tangent of each
+// point's working slope.
 template <class Points>
-SkeletonVertex FromOutline(const Points& points,
-                           const std::pmr::vector<double>& tangents, size_t i) {
+void FromOutline(const Points& points, const std::pmr::vector<double>& tangents, size_t i,
+                 SkeletonVertex& v) {
   size_t n = points.size();
   const SkeletonPoint& here = points[i];
   const SkeletonPoint& prev = points[(i + n - 1) % n];
@@ -334,16 +341,14 @@ SkeletonVertex FromOutline(const Points& points,
   Point3d p{here.x, here.y, here.z};
   Point3d pp{prev.x, prev.y, prev.z};
   Point3d pn{next.x, next.y, next.z};
-  SkeletonVertex v;
   v.position = p;
   double toPrev = Direction(p, pp);
   double toNext = Direction(p, pn);
   const double prevTangent = tangents[(i + n - 1) % n];
   const double hereTangent = tangents[i];
-  v.bisector = WeightedBisector(p, toPrev, toNext, prevTangent, hereTangent);
-  v.leftEdge = MakeRay(p, toPrev, prevSlope, prevTangent, false);
-  v.rightEdge = MakeRay(p, toNext, hereSlope, hereTangent, false);
-  return v;
+  WeightedBisector(p, toPrev, toNext, prevTangent, hereTangent, v.bisector);
+  SetRay(v.leftEdge, p, toPrev, prevSlope, prevTangent, false);
+  SetRay(v.rightEdge, p, toNext, hereSlope, hereTangent, false);
 }
 
 // The tangent of a created bisector's slope, rising `h` over `run`. Where
@@ -354,8 +359,9 @@ double RiseOverRun(double h, double run) {
   return std::isinf(tangent) ? std::tan(std::atan(tangent)) : tangent;
 }
 
-SkeletonVertex FromEvent(const Point3d& point, const SkeletonVertex& a, const SkeletonVertex& b) {
-  SkeletonVertex v;
+// Fills the new vertex `v` (none of a and b) in place.
+void FromEvent(const Point3d& point, const SkeletonVertex& a, const SkeletonVertex& b,
+               SkeletonVertex& v) {
   v.position = point;
   v.leftEdge = a.leftEdge;
   v.rightEdge = b.rightEdge;
@@ -365,14 +371,14 @@ SkeletonVertex FromEvent(const Point3d& point, const SkeletonVertex& a, const Sk
   Point3d x = v.leftEdge.Intersect(v.rightEdge);
   if (!Similar(x.x, kInfinity)) {
     double tangent = RiseOverRun(h, PlanDistance(point, x));
-    v.bisector = MakeRay(point, Direction(point, x), Atan(tangent), tangent, true);
-    return v;
+    SetRay(v.bisector, point, Direction(point, x), Atan(tangent), tangent, true);
+    return;
   }
   Point3d t = v.leftEdge.IntersectLines(v.rightEdge);
   if (!Similar(t.x, kInfinity)) {
     double tangent = RiseOverRun(h, PlanDistance(point, t));
-    v.bisector = MakeRay(point, Direction(point, t) + kPiD, Atan(tangent), tangent, true);
-    return v;
+    SetRay(v.bisector, point, Direction(point, t) + kPiD, Atan(tangent), tangent, true);
+    return;
   }
   if (v.leftEdge.PointsAt(v.rightEdge.origin) ||
       v.leftEdge.Reversed().PointsAt(v.rightEdge.origin)) {
@@ -381,7 +387,6 @@ SkeletonVertex FromEvent(const Point3d& point, const SkeletonVertex& a, const Sk
     // A level ridge between two parallel eaves.
     v.bisector = SkeletonRay::Make(point, v.leftEdge.angle, 0.0, true);
   }
-  return v;
 }
 
 bool Finite(const Point3d& p) {
@@ -564,14 +569,25 @@ const std::pmr::vector<SkeletonArc>& CStraightSkeleton::Compute(
 }
 
 int32_t CStraightSkeleton::Store(const SkeletonVertex& vertex) {
-  const auto index = static_cast<int32_t>(vertices_.size());
-  reaches_.push_back({vertex.position.x, vertex.position.z, BlockingReach(vertex), index});
+  vertices_.push_back(vertex);
+  return Keep(static_cast<int32_t>(vertices_.size()) - 1);
+}
+
+void CStraightSkeleton::RoomForVertices(size_t count) {
+  if (vertices_.capacity() - vertices_.size() < count) {
+    vertices_.reserve(2 * vertices_.capacity() + count);
+  }
+}
+
+SkeletonVertex& CStraightSkeleton::AppendVertex() { return vertices_.emplace_back(); }
+
+int32_t CStraightSkeleton::Keep(int32_t index) {
+  SkeletonVertex& vertex = vertices_[index];
   ownerNext_.push_back(-1);
   if (vertex.rightId >= 0 && static_cast<size_t>(vertex.rightId) < ownerFirst_.size()) {
     AddOwner(vertex.rightId, index);
   }
-  vertices_.push_back(vertex);
-  vertices_.back().index = index;
+  vertex.index = index;
   return index;
 }
 
@@ -698,7 +714,9 @@ void CStraightSkeleton::RunContours(Contours& contours) {
       }
     }
     for (size_t i = 0; i < n; ++i) {
-      Store(valid ? FromOutline(contour, tangents, i) : SkeletonVertex{});
+      SkeletonVertex& v = AppendVertex();
+      if (valid) FromOutline(contour, tangents, i, v);
+      Keep(static_cast<int32_t>(vertices_.size()) - 1);
       if (!valid) vertices_.back().position = {contour[i].x, contour[i].y, contour[i].z};
       if (i >= 1) {
         SkeletonArc arc;
@@ -1149,6 +1167,12 @@ bool CStraightSkeleton::IsSplitBlocked(int32_t vi, const SkeletonEvent& event) c
     double hv = EdgeHeight(v.leftEdge, v.rightEdge, x);
     return AtMost(hv, 0.0) && AtMost(EdgeHeight(u.leftEdge, u.rightEdge, x), hv + kSkeletonEpsilon);
   };
+  // The reaches are noted on first use, for the vertices stored since.
+  for (size_t i = reaches_.size(); i < vertices_.size(); ++i) {
+    const SkeletonVertex& u = vertices_[i];
+    reaches_.push_back(
+        {u.position.x, u.position.z, BlockingReach(u), static_cast<int32_t>(i)});
+  }
   // The point x lies within both vertices' reaches of their origins.
   double reach = reaches_[vi].reach;
   for (const Reach& r : reaches_) {
@@ -1218,13 +1242,18 @@ bool CStraightSkeleton::HandleGroupEvent(const SkeletonEvent& e) {
     return true;
   }
   if (count < 3) return HandleEdgeEvent(e);
-  SkeletonVertex created = FromEvent(e.point, vertices_[first], vertices_[last]);
-  if (!Finite(created.position) || !std::isfinite(created.bisector.angle)) return false;
+  RoomForVertices(1);
+  SkeletonVertex& created = AppendVertex();
+  FromEvent(e.point, vertices_[first], vertices_[last], created);
+  if (!Finite(created.position) || !std::isfinite(created.bisector.angle)) {
+    vertices_.pop_back();
+    return false;
+  }
   int32_t before = vertices_[first].prev;
   int32_t after = vertices_[last].next;
   created.prev = before;
   created.next = after;
-  int32_t c = Store(created);
+  int32_t c = Keep(static_cast<int32_t>(vertices_.size()) - 1);
   vertices_[before].next = c;
   vertices_[after].prev = c;
   for (int32_t u = first;; u = vertices_[u].next) {
@@ -1252,11 +1281,16 @@ void CStraightSkeleton::CloseOrQueue(int32_t created, int32_t other, bool closes
 bool CStraightSkeleton::HandleEdgeEvent(const SkeletonEvent& e) {
   int32_t a = e.leftVertex;
   int32_t b = e.rightVertex;
-  SkeletonVertex created = FromEvent(e.point, vertices_[a], vertices_[b]);
-  if (!Finite(created.position) || !std::isfinite(created.bisector.angle)) return false;
+  RoomForVertices(1);
+  SkeletonVertex& created = AppendVertex();
+  FromEvent(e.point, vertices_[a], vertices_[b], created);
+  if (!Finite(created.position) || !std::isfinite(created.bisector.angle)) {
+    vertices_.pop_back();
+    return false;
+  }
   created.prev = vertices_[a].prev;
   created.next = vertices_[b].next;
-  int32_t c = Store(created);
+  int32_t c = Keep(static_cast<int32_t>(vertices_.size()) - 1);
   vertices_[vertices_[a].prev].next = c;
   vertices_[vertices_[b].next].prev = c;
   vertices_[a].successor = c;
@@ -1297,10 +1331,17 @@ bool CStraightSkeleton::HandleSplitEvent(const SkeletonEvent& e) {
     return true;
   }
   int32_t wn = vertices_[w].next;
-  SkeletonVertex va = FromEvent(e.point, vertices_[wn], vertices_[v]);
-  SkeletonVertex vb = FromEvent(e.point, vertices_[v], vertices_[w]);
+  // Both made in place, with room for both first (so that the first stays
+  // where it is while the second is made).
+  RoomForVertices(2);
+  SkeletonVertex& va = AppendVertex();
+  FromEvent(e.point, vertices_[wn], vertices_[v], va);
+  SkeletonVertex& vb = AppendVertex();
+  FromEvent(e.point, vertices_[v], vertices_[w], vb);
   if (!Finite(va.position) || !std::isfinite(va.bisector.angle) ||
       !std::isfinite(vb.bisector.angle)) {
+    vertices_.pop_back();
+    vertices_.pop_back();
     return false;
   }
   int32_t oldNext = vertices_[v].next;
@@ -1310,7 +1351,7 @@ bool CStraightSkeleton::HandleSplitEvent(const SkeletonEvent& e) {
   int32_t x = w;
   va.prev = x;
   va.next = oldNext;
-  int32_t ia = Store(va);
+  int32_t ia = Keep(static_cast<int32_t>(vertices_.size()) - 2);
   vertices_[x].next = ia;
   vertices_[oldNext].prev = ia;
   vertices_[v].successor = ia;
@@ -1318,7 +1359,7 @@ bool CStraightSkeleton::HandleSplitEvent(const SkeletonEvent& e) {
   int32_t y = wn;
   vb.next = y;
   vb.prev = oldPrev;
-  int32_t ib = Store(vb);
+  int32_t ib = Keep(static_cast<int32_t>(vertices_.size()) - 1);
   vertices_[oldPrev].next = ib;
   vertices_[y].prev = ib;
   vertices_[v].successor = ib;
