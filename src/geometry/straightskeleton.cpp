@@ -608,12 +608,47 @@ void CStraightSkeleton::AppendArc(int32_t lower, int32_t higher) {
   arcs_.push_back(arc);
 }
 
+namespace {
+
+// A queue of at most this many events is kept unsorted and searched for
+// its earliest event; a larger one becomes a heap until it runs empty.
+// Both take the events in the same order: with the sequence numbers the
+// queue's order is total, so the earliest event is always one event.
+constexpr size_t kFewEvents = 16;
+
+// Moves the earliest event of `queue` to its back.
+template <class After>
+void MoveEarliestToBack(std::pmr::vector<SkeletonEvent>& queue, bool heap, After after) {
+  if (heap) {
+    std::pop_heap(queue.begin(), queue.end(), after);
+    return;
+  }
+  size_t best = 0;
+  for (size_t k = 1; k < queue.size(); ++k) {
+    if (after(queue[best], queue[k])) best = k;
+  }
+  if (best + 1 != queue.size()) std::swap(queue[best], queue.back());
+}
+
+}  // namespace
+
 void CStraightSkeleton::Queue(const SkeletonEvent& event) {
-  SkeletonEvent e = event;
-  e.sequence = sequence_++;
-  queue_.push_back(e);
+  queue_.push_back(event);
+  queue_.back().sequence = sequence_++;
+  if (!queueHeap_ && queue_.size() <= kFewEvents) return;
   // The orders as objects, so that the heap's steps inline them.
-  if (splitsFirst_) {
+  if (!queueHeap_) {
+    queueHeap_ = true;
+    if (splitsFirst_) {
+      std::make_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+        return SkeletonEventAfterSplitsFirst(a, b);
+      });
+    } else {
+      std::make_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+        return SkeletonEventAfter(a, b);
+      });
+    }
+  } else if (splitsFirst_) {
     std::push_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
       return SkeletonEventAfterSplitsFirst(a, b);
     });
@@ -650,6 +685,7 @@ void CStraightSkeleton::RunBothOrders(Contours& contours) {
 template <class Contours>
 void CStraightSkeleton::RunContours(Contours& contours) {
   queue_.clear();
+  queueHeap_ = false;
   vertices_.clear();
   arcs_.clear();
   contourArcs_.clear();
@@ -796,16 +832,17 @@ bool CStraightSkeleton::RunEvents() {
       return false;
     }
     if (splitsFirst_) {
-      std::pop_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+      MoveEarliestToBack(queue_, queueHeap_, [](const SkeletonEvent& a, const SkeletonEvent& b) {
         return SkeletonEventAfterSplitsFirst(a, b);
       });
     } else {
-      std::pop_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+      MoveEarliestToBack(queue_, queueHeap_, [](const SkeletonEvent& a, const SkeletonEvent& b) {
         return SkeletonEventAfter(a, b);
       });
     }
     SkeletonEvent e = queue_.back();
     queue_.pop_back();
+    if (queue_.empty()) queueHeap_ = false;
     int32_t a = e.leftVertex;
     int32_t b = e.rightVertex;
     if (a < 0 || b < 0) continue;

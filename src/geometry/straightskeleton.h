@@ -292,6 +292,8 @@ class CStraightSkeleton {
   // Declared before the lists that use it, so that it outlives them.
   InlineArena arena_;
   std::pmr::vector<SkeletonEvent> queue_{&arena_};
+  // True while queue_ is a heap (see Queue); a short queue is not.
+  bool queueHeap_ = false;
   std::pmr::vector<SkeletonVertex> vertices_{&arena_};
   std::pmr::vector<SkeletonArc> arcs_{&arena_};
   std::pmr::vector<SkeletonArc> contourArcs_{&arena_};
