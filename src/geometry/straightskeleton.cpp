@@ -581,6 +581,18 @@ void CStraightSkeleton::RoomForVertices(size_t count) {
 
 SkeletonVertex& CStraightSkeleton::AppendVertex() { return vertices_.emplace_back(); }
 
+SkeletonVertex* CStraightSkeleton::AppendFromEvent(const Point3d& point, int32_t left,
+                                                   int32_t right) {
+  RoomForVertices(1);
+  SkeletonVertex& created = AppendVertex();
+  FromEvent(point, vertices_[left], vertices_[right], created);
+  if (!Finite(created.position) || !std::isfinite(created.bisector.angle)) {
+    vertices_.pop_back();
+    return nullptr;
+  }
+  return &created;
+}
+
 int32_t CStraightSkeleton::Keep(int32_t index) {
   SkeletonVertex& vertex = vertices_[index];
   ownerNext_.push_back(-1);
@@ -1279,17 +1291,12 @@ bool CStraightSkeleton::HandleGroupEvent(const SkeletonEvent& e) {
     return true;
   }
   if (count < 3) return HandleEdgeEvent(e);
-  RoomForVertices(1);
-  SkeletonVertex& created = AppendVertex();
-  FromEvent(e.point, vertices_[first], vertices_[last], created);
-  if (!Finite(created.position) || !std::isfinite(created.bisector.angle)) {
-    vertices_.pop_back();
-    return false;
-  }
+  SkeletonVertex* created = AppendFromEvent(e.point, first, last);
+  if (!created) return false;
   int32_t before = vertices_[first].prev;
   int32_t after = vertices_[last].next;
-  created.prev = before;
-  created.next = after;
+  created->prev = before;
+  created->next = after;
   int32_t c = Keep(static_cast<int32_t>(vertices_.size()) - 1);
   vertices_[before].next = c;
   vertices_[after].prev = c;
@@ -1318,15 +1325,10 @@ void CStraightSkeleton::CloseOrQueue(int32_t created, int32_t other, bool closes
 bool CStraightSkeleton::HandleEdgeEvent(const SkeletonEvent& e) {
   int32_t a = e.leftVertex;
   int32_t b = e.rightVertex;
-  RoomForVertices(1);
-  SkeletonVertex& created = AppendVertex();
-  FromEvent(e.point, vertices_[a], vertices_[b], created);
-  if (!Finite(created.position) || !std::isfinite(created.bisector.angle)) {
-    vertices_.pop_back();
-    return false;
-  }
-  created.prev = vertices_[a].prev;
-  created.next = vertices_[b].next;
+  SkeletonVertex* created = AppendFromEvent(e.point, a, b);
+  if (!created) return false;
+  created->prev = vertices_[a].prev;
+  created->next = vertices_[b].next;
   int32_t c = Keep(static_cast<int32_t>(vertices_.size()) - 1);
   vertices_[vertices_[a].prev].next = c;
   vertices_[vertices_[b].next].prev = c;

@@ -202,6 +202,10 @@ class CStraightSkeleton {
   void RoomForVertices(size_t count);
   SkeletonVertex& AppendVertex();
   int32_t Keep(int32_t index);
+  // Appends the vertex an event at `point` makes of vertices `left` and
+  // `right`, made in place; null (with nothing appended) when it is not
+  // finite.
+  SkeletonVertex* AppendFromEvent(const Point3d& point, int32_t left, int32_t right);
   // Appends `vertex` to the vertices whose right edge is `edge`.
   void AddOwner(int32_t edge, int32_t vertex);
   void AppendArc(int32_t lower, int32_t higher);
