@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <utility>
@@ -37,8 +38,86 @@ double NormalizeAngle(double a) {
   return a;
 }
 
+// The last results of the library's functions of one angle, kept by the
+// argument's bits: outlines whose corners repeat (the right angles of a
+// building or a comb, the equal corners of a regular outline) ask for the
+// same few values again and again. A kept result is the one the function
+// gave, so the memo changes no value. One per thread, emptied at the start
+// of each run, so that a run costs the same however often it is repeated.
+struct AngleMemo {
+  static constexpr int kShift = 59;  // 32 slots
+  // The argument's bits plus one, so that an empty slot (0) matches no
+  // argument but one NaN, which is never looked up.
+  uint64_t keys[size_t{1} << (64 - kShift)];
+  double first[size_t{1} << (64 - kShift)];
+  double second[size_t{1} << (64 - kShift)];
+
+  void Clear() { std::fill(std::begin(keys), std::end(keys), uint64_t{0}); }
+
+  template <class Compute>
+  void Get(double x, double& a, double& b, Compute&& compute) {
+    uint64_t key = std::bit_cast<uint64_t>(x) + 1;
+    if (key == 0) {
+      compute(x, a, b);
+      return;
+    }
+    size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> kShift);
+    if (keys[slot] == key) {
+      a = first[slot];
+      b = second[slot];
+      return;
+    }
+    compute(x, a, b);
+    keys[slot] = key;
+    first[slot] = a;
+    second[slot] = b;
+  }
+};
+thread_local AngleMemo gSinCosMemo;
+thread_local AngleMemo gSinMemo;
+thread_local AngleMemo gAtanMemo;
+
+void SinCos(double x, double& s, double& c) {
+  gSinCosMemo.Get(x, s, c, [](double v, double& sv, double& cv) { ::sincos(v, &sv, &cv); });
+}
+
+void ClearAngleMemos() {
+  gSinCosMemo.Clear();
+  gSinMemo.Clear();
+  gAtanMemo.Clear();
+}
+
+double Sin(double x) {
+  double s, unused;
+  gSinMemo.Get(x, s, unused, [](double v, double& sv, double&) { sv = std::sin(v); });
+  return s;
+}
+
+double Atan(double x) {
+  double a, unused;
+  gAtanMemo.Get(x, a, unused, [](double v, double& av, double&) { av = std::atan(v); });
+  return a;
+}
+
+// The library's arc tangent of y / x, whose values along the axes the
+// standard fixes (signed zeros included): outline edges mostly run along
+// them.
+double Atan2(double y, double x) {
+  if (y == 0.0 && x > 0.0) return y;
+  if (y == 0.0 && x < 0.0) return std::copysign(kPiD, y);
+  if (x == 0.0 && (y > 0.0 || y < 0.0)) return std::copysign(kPiD / 2.0, y);
+  return std::atan2(y, x);
+}
+
+// The library's hypot, whose value along the axes the standard fixes.
+double Hypot(double x, double y) {
+  if (y == 0.0) return std::fabs(x);
+  if (x == 0.0) return std::fabs(y);
+  return std::hypot(x, y);
+}
+
 double Direction(const Point3d& from, const Point3d& to) {
-  return std::atan2(to.z - from.z, to.x - from.x);
+  return Atan2(to.z - from.z, to.x - from.x);
 }
 
 // The length of (dx, dz): a square root where the squares cannot overflow,
@@ -58,8 +137,8 @@ double PlanDistance(const Point3d& a, const Point3d& b) { return PlanLength(b.x 
 // faces than they have always had. For the same reason the distance is the
 // library's correctly rounded one.
 double DistanceTo(const SkeletonRay& line, const Point3d& p) {
-  double r = std::hypot(p.x - line.origin.x, p.z - line.origin.z);
-  double g = std::sin(line.angle - Direction(line.origin, p)) * r;
+  double r = Hypot(p.x - line.origin.x, p.z - line.origin.z);
+  double g = Sin(line.angle - Direction(line.origin, p)) * r;
   return (g < 0.0 && !Similar(g, 0.0)) ? -g : g;
 }
 
@@ -75,6 +154,38 @@ bool IsGable(const SkeletonRay& edge) { return !(edge.slope < kGableSlope); }
 double EdgeHeight(const SkeletonRay& preferred, const SkeletonRay& other, const Point3d& p) {
   if (IsGable(preferred) && !IsGable(other)) return HeightOver(other, p);
   return HeightOver(preferred, p);
+}
+
+// Whether EdgeHeight(preferred, other, p) is similar to `height`. The
+// distance from the line is first taken as a cross product: it differs
+// from the angle form above by a few units in the last place of the
+// distance, far less than `slack`, so only a height within the slack of
+// the tolerance's edge (or of the sign rule's) needs the angle form, and
+// the answer is always the one the angle form gives.
+bool HeightSimilar(const SkeletonRay& preferred, const SkeletonRay& other, const Point3d& p,
+                   double height) {
+  const SkeletonRay& line = IsGable(preferred) && !IsGable(other) ? other : preferred;
+  double dx = p.x - line.origin.x;
+  double dz = p.z - line.origin.z;
+  double g = line.dirZ * dx - line.dirX * dz;
+  double slack = 1.0e-12 * (std::fabs(dx) + std::fabs(dz));
+  double tangent = line.tangent;
+  // DistanceTo keeps a tiny negative distance and turns a larger one.
+  double distance;
+  if (g >= slack) {
+    distance = g;
+  } else if (g <= -kSkeletonEpsilon - slack) {
+    distance = -g;
+  } else if (g >= -kSkeletonEpsilon + slack && g <= -slack) {
+    distance = g;
+  } else {
+    return Similar(EdgeHeight(preferred, other, p), height);
+  }
+  double off = std::fabs(distance * tangent - height);
+  double margin = slack * tangent + 1.0e-12 * std::fabs(height) + 1.0e-300;
+  if (off < kSkeletonEpsilon - margin) return true;
+  if (off > kSkeletonEpsilon + margin) return false;
+  return Similar(EdgeHeight(preferred, other, p), height);
 }
 
 bool IsParallel(const SkeletonRay& a, const SkeletonRay& b) {
@@ -163,54 +274,64 @@ Point3d CrossLines(const SkeletonRay& a, const SkeletonRay& b) {
 // are the directions toward the neighbouring points, `slopeLeft` the slope
 // of the edge arriving at the corner, `slopeRight` that of its own edge.
 // A ray whose slope's tangent is known.
-SkeletonRay MakeRay(const Point3d& origin, double angle, double slope, double tangent,
-                    bool isRay) {
-  SkeletonRay r;
+void SetRay(SkeletonRay& r, const Point3d& origin, double angle, double slope, double tangent,
+            bool isRay) {
   r.origin = origin;
   r.angle = NormalizeAngle(angle);
   r.slope = slope;
   r.tangent = tangent;
   r.isRay = isRay;
   // One call for both (the same values as the two functions give).
-  ::sincos(r.angle, &r.dirZ, &r.dirX);
+  SinCos(r.angle, r.dirZ, r.dirX);
+}
+
+SkeletonRay MakeRay(const Point3d& origin, double angle, double slope, double tangent,
+                    bool isRay) {
+  SkeletonRay r;
+  SetRay(r, origin, angle, slope, tangent, isRay);
   return r;
 }
 
-SkeletonRay WeightedBisector(const Point3d& p, double toPrev, double toNext, double tanLeft,
-                             double tanRight) {
+// Sets `out` to the bisector, in place.
+void WeightedBisector(const Point3d& p, double toPrev, double toNext, double tanLeft,
+                      double tanRight, SkeletonRay& out) {
   double d = toNext - toPrev;
   double sinD, cosD;
-  ::sincos(d, &sinD, &cosD);
-  double a = std::atan(sinD / (cosD + tanLeft / tanRight));
+  SinCos(d, sinD, cosD);
+  double a = Atan(sinD / (cosD + tanLeft / tanRight));
   double b = NormalizeAngle(toPrev + a);
   // The rise along the bisector: the left edge's slope times the sideways
   // distance per unit along the bisector. Taken by magnitude, because the
   // direction fix below may turn the bisector half round.
-  double tangent = std::fabs(std::sin(a)) * tanLeft;
-  double slope = std::atan(tangent);
+  double tangent = std::fabs(Sin(a)) * tanLeft;
+  double slope = Atan(tangent);
   // The arc tangent leaves the bisector or its opposite: keep the one
   // inside the wedge from toPrev (turning toward increasing angles) to
   // toNext. Decided exactly: at a corner within a hair of straight, with
   // unequal slopes, the bisector runs within a hair of one of the edges,
   // and a tolerant test would send it out of the outline.
   auto turn = [](double from, double to) {
-    double t = std::fmod(to - from, kTwoPiD);
+    // The remainder of a difference already below a full turn is the
+    // difference itself (fmod is exact), so only larger ones need it.
+    double t = to - from;
+    if (!(std::fabs(t) < kTwoPiD)) t = std::fmod(t, kTwoPiD);
     return t < 0.0 ? t + kTwoPiD : t;
   };
   double wedge = turn(toPrev, toNext);
   if (wedge == 0.0) wedge = kTwoPiD;
   double inside = turn(toPrev, b);
   if (!(inside > 0.0 && inside < wedge)) b += kPiD;
-  return MakeRay(p, NormalizeAngle(b), slope, tangent, true);
+  SetRay(out, p, NormalizeAngle(b), slope, tangent, true);
 }
 
 // A gable's slope (exactly pi/2 on input) is taken as kGableSlope.
 double WorkingSlope(double slope) { return slope < kGableSlope ? slope : kGableSlope; }
 
-// `tangents` holds the tangent of each point's working slope.
+// Fills the new vertex `v` in place; `tangents` holds the tangent of each
+// point's working slope.
 template <class Points>
-SkeletonVertex FromOutline(const Points& points,
-                           const std::pmr::vector<double>& tangents, size_t i) {
+void FromOutline(const Points& points, const std::pmr::vector<double>& tangents, size_t i,
+                 SkeletonVertex& v) {
   size_t n = points.size();
   const SkeletonPoint& here = points[i];
   const SkeletonPoint& prev = points[(i + n - 1) % n];
@@ -220,16 +341,14 @@ SkeletonVertex FromOutline(const Points& points,
   Point3d p{here.x, here.y, here.z};
   Point3d pp{prev.x, prev.y, prev.z};
   Point3d pn{next.x, next.y, next.z};
-  SkeletonVertex v;
   v.position = p;
   double toPrev = Direction(p, pp);
   double toNext = Direction(p, pn);
   const double prevTangent = tangents[(i + n - 1) % n];
   const double hereTangent = tangents[i];
-  v.bisector = WeightedBisector(p, toPrev, toNext, prevTangent, hereTangent);
-  v.leftEdge = MakeRay(p, toPrev, prevSlope, prevTangent, false);
-  v.rightEdge = MakeRay(p, toNext, hereSlope, hereTangent, false);
-  return v;
+  WeightedBisector(p, toPrev, toNext, prevTangent, hereTangent, v.bisector);
+  SetRay(v.leftEdge, p, toPrev, prevSlope, prevTangent, false);
+  SetRay(v.rightEdge, p, toNext, hereSlope, hereTangent, false);
 }
 
 // The tangent of a created bisector's slope, rising `h` over `run`. Where
@@ -240,8 +359,9 @@ double RiseOverRun(double h, double run) {
   return std::isinf(tangent) ? std::tan(std::atan(tangent)) : tangent;
 }
 
-SkeletonVertex FromEvent(const Point3d& point, const SkeletonVertex& a, const SkeletonVertex& b) {
-  SkeletonVertex v;
+// Fills the new vertex `v` (none of a and b) in place.
+void FromEvent(const Point3d& point, const SkeletonVertex& a, const SkeletonVertex& b,
+               SkeletonVertex& v) {
   v.position = point;
   v.leftEdge = a.leftEdge;
   v.rightEdge = b.rightEdge;
@@ -251,14 +371,14 @@ SkeletonVertex FromEvent(const Point3d& point, const SkeletonVertex& a, const Sk
   Point3d x = v.leftEdge.Intersect(v.rightEdge);
   if (!Similar(x.x, kInfinity)) {
     double tangent = RiseOverRun(h, PlanDistance(point, x));
-    v.bisector = MakeRay(point, Direction(point, x), std::atan(tangent), tangent, true);
-    return v;
+    SetRay(v.bisector, point, Direction(point, x), Atan(tangent), tangent, true);
+    return;
   }
   Point3d t = v.leftEdge.IntersectLines(v.rightEdge);
   if (!Similar(t.x, kInfinity)) {
     double tangent = RiseOverRun(h, PlanDistance(point, t));
-    v.bisector = MakeRay(point, Direction(point, t) + kPiD, std::atan(tangent), tangent, true);
-    return v;
+    SetRay(v.bisector, point, Direction(point, t) + kPiD, Atan(tangent), tangent, true);
+    return;
   }
   if (v.leftEdge.PointsAt(v.rightEdge.origin) ||
       v.leftEdge.Reversed().PointsAt(v.rightEdge.origin)) {
@@ -267,7 +387,6 @@ SkeletonVertex FromEvent(const Point3d& point, const SkeletonVertex& a, const Sk
     // A level ridge between two parallel eaves.
     v.bisector = SkeletonRay::Make(point, v.leftEdge.angle, 0.0, true);
   }
-  return v;
 }
 
 bool Finite(const Point3d& p) {
@@ -450,14 +569,37 @@ const std::pmr::vector<SkeletonArc>& CStraightSkeleton::Compute(
 }
 
 int32_t CStraightSkeleton::Store(const SkeletonVertex& vertex) {
-  const auto index = static_cast<int32_t>(vertices_.size());
-  reaches_.push_back({vertex.position.x, vertex.position.z, BlockingReach(vertex), index});
+  vertices_.push_back(vertex);
+  return Keep(static_cast<int32_t>(vertices_.size()) - 1);
+}
+
+void CStraightSkeleton::RoomForVertices(size_t count) {
+  if (vertices_.capacity() - vertices_.size() < count) {
+    vertices_.reserve(2 * vertices_.capacity() + count);
+  }
+}
+
+SkeletonVertex& CStraightSkeleton::AppendVertex() { return vertices_.emplace_back(); }
+
+SkeletonVertex* CStraightSkeleton::AppendFromEvent(const Point3d& point, int32_t left,
+                                                   int32_t right) {
+  RoomForVertices(1);
+  SkeletonVertex& created = AppendVertex();
+  FromEvent(point, vertices_[left], vertices_[right], created);
+  if (!Finite(created.position) || !std::isfinite(created.bisector.angle)) {
+    vertices_.pop_back();
+    return nullptr;
+  }
+  return &created;
+}
+
+int32_t CStraightSkeleton::Keep(int32_t index) {
+  SkeletonVertex& vertex = vertices_[index];
   ownerNext_.push_back(-1);
   if (vertex.rightId >= 0 && static_cast<size_t>(vertex.rightId) < ownerFirst_.size()) {
     AddOwner(vertex.rightId, index);
   }
-  vertices_.push_back(vertex);
-  vertices_.back().index = index;
+  vertex.index = index;
   return index;
 }
 
@@ -478,12 +620,47 @@ void CStraightSkeleton::AppendArc(int32_t lower, int32_t higher) {
   arcs_.push_back(arc);
 }
 
+namespace {
+
+// A queue of at most this many events is kept unsorted and searched for
+// its earliest event; a larger one becomes a heap until it runs empty.
+// Both take the events in the same order: with the sequence numbers the
+// queue's order is total, so the earliest event is always one event.
+constexpr size_t kFewEvents = 16;
+
+// Moves the earliest event of `queue` to its back.
+template <class After>
+void MoveEarliestToBack(std::pmr::vector<SkeletonEvent>& queue, bool heap, After after) {
+  if (heap) {
+    std::pop_heap(queue.begin(), queue.end(), after);
+    return;
+  }
+  size_t best = 0;
+  for (size_t k = 1; k < queue.size(); ++k) {
+    if (after(queue[best], queue[k])) best = k;
+  }
+  if (best + 1 != queue.size()) std::swap(queue[best], queue.back());
+}
+
+}  // namespace
+
 void CStraightSkeleton::Queue(const SkeletonEvent& event) {
-  SkeletonEvent e = event;
-  e.sequence = sequence_++;
-  queue_.push_back(e);
+  queue_.push_back(event);
+  queue_.back().sequence = sequence_++;
+  if (!queueHeap_ && queue_.size() <= kFewEvents) return;
   // The orders as objects, so that the heap's steps inline them.
-  if (splitsFirst_) {
+  if (!queueHeap_) {
+    queueHeap_ = true;
+    if (splitsFirst_) {
+      std::make_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+        return SkeletonEventAfterSplitsFirst(a, b);
+      });
+    } else {
+      std::make_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+        return SkeletonEventAfter(a, b);
+      });
+    }
+  } else if (splitsFirst_) {
     std::push_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
       return SkeletonEventAfterSplitsFirst(a, b);
     });
@@ -520,6 +697,7 @@ void CStraightSkeleton::RunBothOrders(Contours& contours) {
 template <class Contours>
 void CStraightSkeleton::RunContours(Contours& contours) {
   queue_.clear();
+  queueHeap_ = false;
   vertices_.clear();
   arcs_.clear();
   contourArcs_.clear();
@@ -533,6 +711,7 @@ void CStraightSkeleton::RunContours(Contours& contours) {
   sequence_ = 0;
   failure_ = SkeletonFailure::kNone;
   contourVertexCount_ = 0;
+  ClearAngleMemos();
   size_t corners = 0;
   for (const auto& contour : contours) corners += contour.size();
   // A settled skeleton has a few vertices, arcs and events per corner.
@@ -570,10 +749,22 @@ void CStraightSkeleton::RunContours(Contours& contours) {
     std::pmr::vector<double>& tangents = slopeTangents_;
     tangents.clear();
     if (valid) {
-      for (const SkeletonPoint& p : contour) tangents.push_back(std::tan(WorkingSlope(p.slope)));
+      // Outlines mostly share one slope: its tangent is taken once.
+      double lastSlope = 0.0;
+      double lastTangent = 0.0;
+      for (const SkeletonPoint& p : contour) {
+        double slope = WorkingSlope(p.slope);
+        if (tangents.empty() || slope != lastSlope) {
+          lastSlope = slope;
+          lastTangent = std::tan(slope);
+        }
+        tangents.push_back(lastTangent);
+      }
     }
     for (size_t i = 0; i < n; ++i) {
-      Store(valid ? FromOutline(contour, tangents, i) : SkeletonVertex{});
+      SkeletonVertex& v = AppendVertex();
+      if (valid) FromOutline(contour, tangents, i, v);
+      Keep(static_cast<int32_t>(vertices_.size()) - 1);
       if (!valid) vertices_.back().position = {contour[i].x, contour[i].y, contour[i].z};
       if (i >= 1) {
         SkeletonArc arc;
@@ -653,16 +844,17 @@ bool CStraightSkeleton::RunEvents() {
       return false;
     }
     if (splitsFirst_) {
-      std::pop_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+      MoveEarliestToBack(queue_, queueHeap_, [](const SkeletonEvent& a, const SkeletonEvent& b) {
         return SkeletonEventAfterSplitsFirst(a, b);
       });
     } else {
-      std::pop_heap(queue_.begin(), queue_.end(), [](const SkeletonEvent& a, const SkeletonEvent& b) {
+      MoveEarliestToBack(queue_, queueHeap_, [](const SkeletonEvent& a, const SkeletonEvent& b) {
         return SkeletonEventAfter(a, b);
       });
     }
     SkeletonEvent e = queue_.back();
     queue_.pop_back();
+    if (queue_.empty()) queueHeap_ = false;
     int32_t a = e.leftVertex;
     int32_t b = e.rightVertex;
     if (a < 0 || b < 0) continue;
@@ -1024,6 +1216,12 @@ bool CStraightSkeleton::IsSplitBlocked(int32_t vi, const SkeletonEvent& event) c
     double hv = EdgeHeight(v.leftEdge, v.rightEdge, x);
     return AtMost(hv, 0.0) && AtMost(EdgeHeight(u.leftEdge, u.rightEdge, x), hv + kSkeletonEpsilon);
   };
+  // The reaches are noted on first use, for the vertices stored since.
+  for (size_t i = reaches_.size(); i < vertices_.size(); ++i) {
+    const SkeletonVertex& u = vertices_[i];
+    reaches_.push_back(
+        {u.position.x, u.position.z, BlockingReach(u), static_cast<int32_t>(i)});
+  }
   // The point x lies within both vertices' reaches of their origins.
   double reach = reaches_[vi].reach;
   for (const Reach& r : reaches_) {
@@ -1038,7 +1236,7 @@ bool CStraightSkeleton::ReachesAt(int32_t ui, const Point3d& p, double height) c
   const SkeletonVertex& u = vertices_[ui];
   if (u.processed || u.prev < 0 || u.next < 0) return false;
   if (!SamePlan(u.position, p) && !u.bisector.PointsAt(p)) return false;
-  return Similar(EdgeHeight(u.leftEdge, u.rightEdge, p), height);
+  return HeightSimilar(u.leftEdge, u.rightEdge, p, height);
 }
 
 bool CStraightSkeleton::RingClosesAt(int32_t first, const Point3d& p, double height) const {
@@ -1093,13 +1291,13 @@ bool CStraightSkeleton::HandleGroupEvent(const SkeletonEvent& e) {
     return true;
   }
   if (count < 3) return HandleEdgeEvent(e);
-  SkeletonVertex created = FromEvent(e.point, vertices_[first], vertices_[last]);
-  if (!Finite(created.position) || !std::isfinite(created.bisector.angle)) return false;
+  SkeletonVertex* created = AppendFromEvent(e.point, first, last);
+  if (!created) return false;
   int32_t before = vertices_[first].prev;
   int32_t after = vertices_[last].next;
-  created.prev = before;
-  created.next = after;
-  int32_t c = Store(created);
+  created->prev = before;
+  created->next = after;
+  int32_t c = Keep(static_cast<int32_t>(vertices_.size()) - 1);
   vertices_[before].next = c;
   vertices_[after].prev = c;
   for (int32_t u = first;; u = vertices_[u].next) {
@@ -1127,11 +1325,11 @@ void CStraightSkeleton::CloseOrQueue(int32_t created, int32_t other, bool closes
 bool CStraightSkeleton::HandleEdgeEvent(const SkeletonEvent& e) {
   int32_t a = e.leftVertex;
   int32_t b = e.rightVertex;
-  SkeletonVertex created = FromEvent(e.point, vertices_[a], vertices_[b]);
-  if (!Finite(created.position) || !std::isfinite(created.bisector.angle)) return false;
-  created.prev = vertices_[a].prev;
-  created.next = vertices_[b].next;
-  int32_t c = Store(created);
+  SkeletonVertex* created = AppendFromEvent(e.point, a, b);
+  if (!created) return false;
+  created->prev = vertices_[a].prev;
+  created->next = vertices_[b].next;
+  int32_t c = Keep(static_cast<int32_t>(vertices_.size()) - 1);
   vertices_[vertices_[a].prev].next = c;
   vertices_[vertices_[b].next].prev = c;
   vertices_[a].successor = c;
@@ -1172,10 +1370,17 @@ bool CStraightSkeleton::HandleSplitEvent(const SkeletonEvent& e) {
     return true;
   }
   int32_t wn = vertices_[w].next;
-  SkeletonVertex va = FromEvent(e.point, vertices_[wn], vertices_[v]);
-  SkeletonVertex vb = FromEvent(e.point, vertices_[v], vertices_[w]);
+  // Both made in place, with room for both first (so that the first stays
+  // where it is while the second is made).
+  RoomForVertices(2);
+  SkeletonVertex& va = AppendVertex();
+  FromEvent(e.point, vertices_[wn], vertices_[v], va);
+  SkeletonVertex& vb = AppendVertex();
+  FromEvent(e.point, vertices_[v], vertices_[w], vb);
   if (!Finite(va.position) || !std::isfinite(va.bisector.angle) ||
       !std::isfinite(vb.bisector.angle)) {
+    vertices_.pop_back();
+    vertices_.pop_back();
     return false;
   }
   int32_t oldNext = vertices_[v].next;
@@ -1185,7 +1390,7 @@ bool CStraightSkeleton::HandleSplitEvent(const SkeletonEvent& e) {
   int32_t x = w;
   va.prev = x;
   va.next = oldNext;
-  int32_t ia = Store(va);
+  int32_t ia = Keep(static_cast<int32_t>(vertices_.size()) - 2);
   vertices_[x].next = ia;
   vertices_[oldNext].prev = ia;
   vertices_[v].successor = ia;
@@ -1193,7 +1398,7 @@ bool CStraightSkeleton::HandleSplitEvent(const SkeletonEvent& e) {
   int32_t y = wn;
   vb.next = y;
   vb.prev = oldPrev;
-  int32_t ib = Store(vb);
+  int32_t ib = Keep(static_cast<int32_t>(vertices_.size()) - 1);
   vertices_[oldPrev].next = ib;
   vertices_[y].prev = ib;
   vertices_[v].successor = ib;
@@ -1749,6 +1954,8 @@ bool CStraightSkeleton::FacesTile(const std::vector<SkeletonPoint>& outline) con
   if (n == 0) return true;
   std::vector<Point3d>& ring = ringScratch_;
   ring.clear();
+  // Room for the outline and for most faces at once.
+  ring.reserve(2 * n + 8);
   for (const SkeletonPoint& p : outline) ring.push_back({p.x, 0.0, p.z});
   double outlineArea = SignedArea(ring);
   if (!(std::fabs(outlineArea) > 0.0)) return false;

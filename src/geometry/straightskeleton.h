@@ -195,6 +195,17 @@ class CStraightSkeleton {
   bool ReadFaceIn(const Arcs& arcs, const std::vector<SkeletonPoint>& outline, int edge,
                   std::vector<Point3d>& corners) const;
   int32_t Store(const SkeletonVertex& vertex);
+  // Vertices made in place: room for `count` more taken first (so that
+  // references to stored vertices held while they are made stay valid),
+  // each appended as a default vertex, filled, and then kept (filed under
+  // its edge) in the order of the list.
+  void RoomForVertices(size_t count);
+  SkeletonVertex& AppendVertex();
+  int32_t Keep(int32_t index);
+  // Appends the vertex an event at `point` makes of vertices `left` and
+  // `right`, made in place; null (with nothing appended) when it is not
+  // finite.
+  SkeletonVertex* AppendFromEvent(const Point3d& point, int32_t left, int32_t right);
   // Appends `vertex` to the vertices whose right edge is `edge`.
   void AddOwner(int32_t edge, int32_t vertex);
   void AppendArc(int32_t lower, int32_t higher);
@@ -285,6 +296,8 @@ class CStraightSkeleton {
   // Declared before the lists that use it, so that it outlives them.
   InlineArena arena_;
   std::pmr::vector<SkeletonEvent> queue_{&arena_};
+  // True while queue_ is a heap (see Queue); a short queue is not.
+  bool queueHeap_ = false;
   std::pmr::vector<SkeletonVertex> vertices_{&arena_};
   std::pmr::vector<SkeletonArc> arcs_{&arena_};
   std::pmr::vector<SkeletonArc> contourArcs_{&arena_};
@@ -297,12 +310,12 @@ class CStraightSkeleton {
   std::pmr::vector<int32_t> ownerLast_{&arena_};
   std::pmr::vector<int32_t> ownerNext_{&arena_};
   // Every stored vertex's origin with its blocking reach, for a quick
-  // filter in IsSplitBlocked.
+  // filter in IsSplitBlocked (which notes them as it needs them).
   struct Reach {
     double x, z, reach;
     int32_t vertex;
   };
-  std::pmr::vector<Reach> reaches_{&arena_};
+  mutable std::pmr::vector<Reach> reaches_{&arena_};
   uint64_t sequence_ = 0;
   bool splitsFirst_ = false;
   // The contours of the last run (without consecutive duplicates), for a

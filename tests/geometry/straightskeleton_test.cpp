@@ -715,4 +715,48 @@ TEST(StraightSkeletonTest, ASkeletonUsedAgainMatchesAFreshOne) {
   }
 }
 
+// Outlines that cross themselves keep the wavefront busy until the event
+// limit and make many more vertices than a settled skeleton, so that the
+// vertex list outgrows the room first taken for it while new vertices are
+// being made beside the ones they are made from. Such a run must be the
+// same as in a skeleton that has room to spare (one used before for a
+// large outline), and fail as these outlines do.
+TEST(StraightSkeletonTest, AVertexListOutgrowingItsRoomChangesNothing) {
+  const std::vector<std::vector<std::pair<double, double>>> crossing = {
+      {{-8, 7}, {0, -3}, {1, 9}, {-1, 2}, {6, -5}, {2, 8}, {2, -8}, {-9, 3}, {-3, -6}, {7, -8},
+       {8, 2}, {-7, 2}, {1, -5}},
+      {{4, 2}, {9, 2}, {4, -1}, {-7, 1}, {4, 2}, {-5, 5}, {8, -2}, {-5, 9}, {-7, -2}, {-6, 1},
+       {-7, -9}, {-4, -2}, {-7, -3}},
+  };
+  std::mt19937 rng(5);
+  CStraightSkeleton roomy;
+  roomy.Compute(randomoutlines::Star(rng, 200, false));
+  ASSERT_FALSE(roomy.Failed()) << SkeletonFailureText(roomy.Failure());
+  for (size_t c = 0; c < crossing.size(); ++c) {
+    SCOPED_TRACE(c);
+    const std::vector<SkeletonPoint> outline = Outline(crossing[c], {Degrees(45)});
+    CStraightSkeleton fresh;
+    fresh.Compute(outline);
+    roomy.Compute(outline);
+    // The case is one that outgrows a fresh skeleton's first room.
+    ASSERT_GT(fresh.Vertices().size(), 3 * outline.size() + 8);
+    EXPECT_TRUE(fresh.Failure() == SkeletonFailure::kEventLimit ||
+                fresh.Failure() == SkeletonFailure::kUnsolved)
+        << SkeletonFailureText(fresh.Failure());
+    EXPECT_EQ(roomy.Failure(), fresh.Failure());
+    ASSERT_EQ(roomy.Vertices().size(), fresh.Vertices().size());
+    for (size_t i = 0; i < fresh.Vertices().size(); ++i) {
+      const SkeletonVertex& a = fresh.Vertex(static_cast<int32_t>(i));
+      const SkeletonVertex& b = roomy.Vertex(static_cast<int32_t>(i));
+      ASSERT_TRUE(std::isfinite(a.position.x) && std::isfinite(a.position.z)) << "vertex " << i;
+      EXPECT_EQ(a.position.x, b.position.x) << "vertex " << i;
+      EXPECT_EQ(a.position.y, b.position.y) << "vertex " << i;
+      EXPECT_EQ(a.position.z, b.position.z) << "vertex " << i;
+      EXPECT_EQ(a.next, b.next) << "vertex " << i;
+      EXPECT_EQ(a.prev, b.prev) << "vertex " << i;
+    }
+    EXPECT_TRUE(fresh.BuildFaces(outline).empty());
+  }
+}
+
 }  // namespace
