@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -149,12 +150,10 @@ class Builder {
   const std::vector<std::array<uint16_t, 3>>& meshIndices_;
 };
 
-// Makes the nodes of up to four parts from the halves, each node followed
-// by the subtree of its first part; returns the slot of the part.
-TriangleTree::Slot Collapse(const TriangleTree::Slot& part, const std::vector<Halves>& halves,
-                            std::vector<TriangleTree::Node>& nodes) {
-  if (part.IsLeaf()) return part;
-  TriangleTree::Slot children[TriangleTree::kWidth];
+// The up to four parts that make one node of the split part: each half,
+// or where a half was split again, that half's halves.
+int NodeParts(const TriangleTree::Slot& part, const std::vector<Halves>& halves,
+              TriangleTree::Slot children[TriangleTree::kWidth]) {
   int count = 0;
   const Halves& split = halves[part.index];
   for (const TriangleTree::Slot* half : {&split.low, &split.high}) {
@@ -165,14 +164,43 @@ TriangleTree::Slot Collapse(const TriangleTree::Slot& part, const std::vector<Ha
       children[count++] = halves[half->index].high;
     }
   }
-  const auto index = static_cast<uint32_t>(nodes.size());
-  nodes.emplace_back();
+  return count;
+}
+
+// Fills the node at the index with the parts of the split part. The parts
+// that are nodes themselves take places next to each other, ahead of their
+// subtrees, so that a query reads a node's inner parts from neighbouring
+// lines and a subtree from one stretch of the array.
+void FillNode(uint32_t index, const TriangleTree::Slot& part, const std::vector<Halves>& halves,
+              std::vector<TriangleTree::Node>& nodes) {
+  TriangleTree::Slot children[TriangleTree::kWidth];
+  const int count = NodeParts(part, halves, children);
+  TriangleTree::Slot splits[TriangleTree::kWidth];
+  uint32_t places[TriangleTree::kWidth];
+  int inner = 0;
   for (int k = 0; k < count; ++k) {
-    const TriangleTree::Slot slot = Collapse(children[k], halves, nodes);
+    TriangleTree::Slot slot = children[k];
+    if (!slot.IsLeaf()) {
+      splits[inner] = slot;
+      places[inner] = static_cast<uint32_t>(nodes.size() + static_cast<size_t>(inner));
+      slot.index = places[inner];
+      ++inner;
+    }
     nodes[index].child[k] = slot;
   }
+  nodes.resize(nodes.size() + static_cast<size_t>(inner));
+  for (int k = 0; k < inner; ++k) FillNode(places[k], splits[k], halves, nodes);
+}
+
+// Makes the nodes of up to four parts from the halves; returns the slot of
+// the part.
+TriangleTree::Slot Collapse(const TriangleTree::Slot& part, const std::vector<Halves>& halves,
+                            std::vector<TriangleTree::Node>& nodes) {
+  if (part.IsLeaf()) return part;
   TriangleTree::Slot slot = part;
-  slot.index = index;
+  slot.index = static_cast<uint32_t>(nodes.size());
+  nodes.emplace_back();
+  FillNode(slot.index, part, halves, nodes);
   return slot;
 }
 
@@ -186,6 +214,7 @@ struct Segment {
     const float d[3] = {direction.x, direction.y, direction.z};
     for (int a = 0; a < 3; ++a) {
       start[a] = o[a];
+      along[a] = d[a];
       const float along = d[a] == 0.0f ? std::copysign(1e-30f, d[a]) : d[a];
       inverse[a] = 1.0f / along;
       lowIsNear[a] = !(inverse[a] < 0.0f);
@@ -223,18 +252,30 @@ struct Segment {
 
   // Meets for the four parts of a node at once: a bit for each part met,
   // and where the segment enters each. The same operations as Meets, part
-  // by part, so the same answers.
-  int MeetsParts(const TriangleTree::Node& node, float tEnter[TriangleTree::kWidth]) const {
+  // by part, so the same answers. centres receives how far each part's
+  // box centre lies along the direction (as the direction's dot product
+  // with min + max).
+  int MeetsParts(const TriangleTree::Node& node, float tEnter[TriangleTree::kWidth],
+                 float centres[TriangleTree::kWidth]) const {
 #if defined(__SSE2__)
-    const TriangleTree::Slot* c = node.child;
-    const __m128 lo[3] = {
-        _mm_setr_ps(c[0].box.min.x, c[1].box.min.x, c[2].box.min.x, c[3].box.min.x),
-        _mm_setr_ps(c[0].box.min.y, c[1].box.min.y, c[2].box.min.y, c[3].box.min.y),
-        _mm_setr_ps(c[0].box.min.z, c[1].box.min.z, c[2].box.min.z, c[3].box.min.z)};
-    const __m128 hi[3] = {
-        _mm_setr_ps(c[0].box.max.x, c[1].box.max.x, c[2].box.max.x, c[3].box.max.x),
-        _mm_setr_ps(c[0].box.max.y, c[1].box.max.y, c[2].box.max.y, c[3].box.max.y),
-        _mm_setr_ps(c[0].box.max.z, c[1].box.max.z, c[2].box.max.z, c[3].box.max.z)};
+    // Each part's box read as two overlapping runs of four floats, min.x
+    // to max.x and min.z to max.z, turned into one lane per part.
+    static_assert(sizeof(TriangleTree::Slot) == 32 && offsetof(TriangleTree::Slot, box) == 0,
+                  "a slot starts with its box's six floats");
+    constexpr int kStride = sizeof(TriangleTree::Slot) / sizeof(float);
+    const float* c = &node.child[0].box.min.x;
+    __m128 x0 = _mm_load_ps(c);
+    __m128 x1 = _mm_load_ps(c + kStride);
+    __m128 x2 = _mm_load_ps(c + 2 * kStride);
+    __m128 x3 = _mm_load_ps(c + 3 * kStride);
+    _MM_TRANSPOSE4_PS(x0, x1, x2, x3);  // min.x, min.y, min.z, max.x
+    __m128 z0 = _mm_loadu_ps(c + 2);
+    __m128 z1 = _mm_loadu_ps(c + kStride + 2);
+    __m128 z2 = _mm_loadu_ps(c + 2 * kStride + 2);
+    __m128 z3 = _mm_loadu_ps(c + 3 * kStride + 2);
+    _MM_TRANSPOSE4_PS(z0, z1, z2, z3);  // min.z, max.x, max.y, max.z
+    const __m128 lo[3] = {x0, x1, x2};
+    const __m128 hi[3] = {z1, z2, z3};
     __m128 t0 = _mm_setzero_ps();
     __m128 t1 = _mm_set1_ps(length);
     for (int a = 0; a < 3; ++a) {
@@ -248,17 +289,26 @@ struct Segment {
       t1 = _mm_min_ps(tFar, t1);   // tFar < t1 ? tFar : t1
     }
     _mm_storeu_ps(tEnter, t0);
+    // x * X + y * Y + z * Z, summed in that order as Point3::Dot does.
+    __m128 dot = _mm_mul_ps(_mm_set1_ps(along[0]), _mm_add_ps(lo[0], hi[0]));
+    dot = _mm_add_ps(dot, _mm_mul_ps(_mm_set1_ps(along[1]), _mm_add_ps(lo[1], hi[1])));
+    dot = _mm_add_ps(dot, _mm_mul_ps(_mm_set1_ps(along[2]), _mm_add_ps(lo[2], hi[2])));
+    _mm_storeu_ps(centres, dot);
     return _mm_movemask_ps(_mm_cmple_ps(t0, t1));
 #else
+    const Point3 direction(along[0], along[1], along[2]);
     int met = 0;
     for (int k = 0; k < TriangleTree::kWidth; ++k) {
-      if (Meets(node.child[k].box, tEnter[k])) met |= 1 << k;
+      const BoundingBox& box = node.child[k].box;
+      if (Meets(box, tEnter[k])) met |= 1 << k;
+      centres[k] = direction.Dot(box.min + box.max);
     }
     return met;
 #endif
   }
 
   float start[3];
+  float along[3];  // the direction
   float inverse[3];
   bool lowIsNear[3];
   float length;
@@ -515,14 +565,15 @@ bool TriangleTree::IntersectRay(const Vertex* vertices, const uint16_t*, int ver
     float along[kWidth];
     int met = 0;
     float enters[kWidth];
-    const int metParts = segment.MeetsParts(node, enters);
-    for (int k = 0; k < kWidth; ++k) {
-      const Slot& child = node.child[k];
-      if (!(metParts & (1 << k))) continue;
+    float centres[kWidth];
+    for (int metParts = segment.MeetsParts(node, enters, centres); metParts != 0;
+         metParts &= metParts - 1) {
+      const int k = __builtin_ctz(static_cast<unsigned>(metParts));
       const float tEnter = enters[k];
       if (beyondBest(tEnter)) continue;
+      const Slot& child = node.child[k];
       parts[met] = {child.index, child.count, tEnter, 0, entry.depth + 1};
-      along[met] = direction.Dot(child.box.min + child.box.max);
+      along[met] = centres[k];
       ++met;
     }
     if (met == 0) continue;
