@@ -509,9 +509,8 @@ void CustomModel::BuildVertexTriangleMap(VertexTriangleMap& out) const {
     int count = 0;
     for (int32_t index : triangles_[t].v) {
       if (index < 0 || static_cast<size_t>(index) >= vertexCount) continue;
-      if (std::find(distinct.begin(), distinct.begin() + count, index) != distinct.begin() + count) {
-        continue;
-      }
+      const auto taken = distinct.begin() + count;
+      if (std::find(distinct.begin(), taken, index) != taken) continue;
       distinct[static_cast<size_t>(count++)] = index;
       ++out.start[static_cast<size_t>(index) + 1];
     }
