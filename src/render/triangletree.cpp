@@ -150,10 +150,12 @@ class Builder {
   const std::vector<std::array<uint16_t, 3>>& meshIndices_;
 };
 
-// The up to four parts that make one node of the split part: each half,
-// or where a half was split again, that half's halves.
-int NodeParts(const TriangleTree::Slot& part, const std::vector<Halves>& halves,
-              TriangleTree::Slot children[TriangleTree::kWidth]) {
+// Makes the nodes of up to four parts from the halves, each node followed
+// by the subtree of its first part; returns the slot of the part.
+TriangleTree::Slot Collapse(const TriangleTree::Slot& part, const std::vector<Halves>& halves,
+                            std::vector<TriangleTree::Node>& nodes) {
+  if (part.IsLeaf()) return part;
+  TriangleTree::Slot children[TriangleTree::kWidth];
   int count = 0;
   const Halves& split = halves[part.index];
   for (const TriangleTree::Slot* half : {&split.low, &split.high}) {
@@ -164,43 +166,14 @@ int NodeParts(const TriangleTree::Slot& part, const std::vector<Halves>& halves,
       children[count++] = halves[half->index].high;
     }
   }
-  return count;
-}
-
-// Fills the node at the index with the parts of the split part. The parts
-// that are nodes themselves take places next to each other, ahead of their
-// subtrees, so that a query reads a node's inner parts from neighbouring
-// lines and a subtree from one stretch of the array.
-void FillNode(uint32_t index, const TriangleTree::Slot& part, const std::vector<Halves>& halves,
-              std::vector<TriangleTree::Node>& nodes) {
-  TriangleTree::Slot children[TriangleTree::kWidth];
-  const int count = NodeParts(part, halves, children);
-  TriangleTree::Slot splits[TriangleTree::kWidth];
-  uint32_t places[TriangleTree::kWidth];
-  int inner = 0;
+  const auto index = static_cast<uint32_t>(nodes.size());
+  nodes.emplace_back();
   for (int k = 0; k < count; ++k) {
-    TriangleTree::Slot slot = children[k];
-    if (!slot.IsLeaf()) {
-      splits[inner] = slot;
-      places[inner] = static_cast<uint32_t>(nodes.size() + static_cast<size_t>(inner));
-      slot.index = places[inner];
-      ++inner;
-    }
+    const TriangleTree::Slot slot = Collapse(children[k], halves, nodes);
     nodes[index].child[k] = slot;
   }
-  nodes.resize(nodes.size() + static_cast<size_t>(inner));
-  for (int k = 0; k < inner; ++k) FillNode(places[k], splits[k], halves, nodes);
-}
-
-// Makes the nodes of up to four parts from the halves; returns the slot of
-// the part.
-TriangleTree::Slot Collapse(const TriangleTree::Slot& part, const std::vector<Halves>& halves,
-                            std::vector<TriangleTree::Node>& nodes) {
-  if (part.IsLeaf()) return part;
   TriangleTree::Slot slot = part;
-  slot.index = static_cast<uint32_t>(nodes.size());
-  nodes.emplace_back();
-  FillNode(slot.index, part, halves, nodes);
+  slot.index = index;
   return slot;
 }
 
