@@ -187,7 +187,7 @@ struct Segment {
     const float d[3] = {direction.x, direction.y, direction.z};
     for (int a = 0; a < 3; ++a) {
       start[a] = o[a];
-      along[a] = d[a];
+      forward[a] = d[a];
       const float along = d[a] == 0.0f ? std::copysign(1e-30f, d[a]) : d[a];
       inverse[a] = 1.0f / along;
       lowIsNear[a] = !(inverse[a] < 0.0f);
@@ -263,13 +263,13 @@ struct Segment {
     }
     _mm_storeu_ps(tEnter, t0);
     // x * X + y * Y + z * Z, summed in that order as Point3::Dot does.
-    __m128 dot = _mm_mul_ps(_mm_set1_ps(along[0]), _mm_add_ps(lo[0], hi[0]));
-    dot = _mm_add_ps(dot, _mm_mul_ps(_mm_set1_ps(along[1]), _mm_add_ps(lo[1], hi[1])));
-    dot = _mm_add_ps(dot, _mm_mul_ps(_mm_set1_ps(along[2]), _mm_add_ps(lo[2], hi[2])));
+    __m128 dot = _mm_mul_ps(_mm_set1_ps(forward[0]), _mm_add_ps(lo[0], hi[0]));
+    dot = _mm_add_ps(dot, _mm_mul_ps(_mm_set1_ps(forward[1]), _mm_add_ps(lo[1], hi[1])));
+    dot = _mm_add_ps(dot, _mm_mul_ps(_mm_set1_ps(forward[2]), _mm_add_ps(lo[2], hi[2])));
     _mm_storeu_ps(centres, dot);
     return _mm_movemask_ps(_mm_cmple_ps(t0, t1));
 #else
-    const Point3 direction(along[0], along[1], along[2]);
+    const Point3 direction(forward[0], forward[1], forward[2]);
     int met = 0;
     for (int k = 0; k < TriangleTree::kWidth; ++k) {
       const BoundingBox& box = node.child[k].box;
@@ -281,7 +281,7 @@ struct Segment {
   }
 
   float start[3];
-  float along[3];  // the direction
+  float forward[3];  // the direction
   float inverse[3];
   bool lowIsNear[3];
   float length;
