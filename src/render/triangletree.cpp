@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -186,6 +187,7 @@ struct Segment {
     const float d[3] = {direction.x, direction.y, direction.z};
     for (int a = 0; a < 3; ++a) {
       start[a] = o[a];
+      forward[a] = d[a];
       const float along = d[a] == 0.0f ? std::copysign(1e-30f, d[a]) : d[a];
       inverse[a] = 1.0f / along;
       lowIsNear[a] = !(inverse[a] < 0.0f);
@@ -223,18 +225,30 @@ struct Segment {
 
   // Meets for the four parts of a node at once: a bit for each part met,
   // and where the segment enters each. The same operations as Meets, part
-  // by part, so the same answers.
-  int MeetsParts(const TriangleTree::Node& node, float tEnter[TriangleTree::kWidth]) const {
+  // by part, so the same answers. centres receives how far each part's
+  // box centre lies along the direction (as the direction's dot product
+  // with min + max).
+  int MeetsParts(const TriangleTree::Node& node, float tEnter[TriangleTree::kWidth],
+                 float centres[TriangleTree::kWidth]) const {
 #if defined(__SSE2__)
-    const TriangleTree::Slot* c = node.child;
-    const __m128 lo[3] = {
-        _mm_setr_ps(c[0].box.min.x, c[1].box.min.x, c[2].box.min.x, c[3].box.min.x),
-        _mm_setr_ps(c[0].box.min.y, c[1].box.min.y, c[2].box.min.y, c[3].box.min.y),
-        _mm_setr_ps(c[0].box.min.z, c[1].box.min.z, c[2].box.min.z, c[3].box.min.z)};
-    const __m128 hi[3] = {
-        _mm_setr_ps(c[0].box.max.x, c[1].box.max.x, c[2].box.max.x, c[3].box.max.x),
-        _mm_setr_ps(c[0].box.max.y, c[1].box.max.y, c[2].box.max.y, c[3].box.max.y),
-        _mm_setr_ps(c[0].box.max.z, c[1].box.max.z, c[2].box.max.z, c[3].box.max.z)};
+    // Each part's box read as two overlapping runs of four floats, min.x
+    // to max.x and min.z to max.z, turned into one lane per part.
+    static_assert(sizeof(TriangleTree::Slot) == 32 && offsetof(TriangleTree::Slot, box) == 0,
+                  "a slot starts with its box's six floats");
+    constexpr int kStride = sizeof(TriangleTree::Slot) / sizeof(float);
+    const float* c = &node.child[0].box.min.x;
+    __m128 x0 = _mm_load_ps(c);
+    __m128 x1 = _mm_load_ps(c + kStride);
+    __m128 x2 = _mm_load_ps(c + 2 * kStride);
+    __m128 x3 = _mm_load_ps(c + 3 * kStride);
+    _MM_TRANSPOSE4_PS(x0, x1, x2, x3);  // min.x, min.y, min.z, max.x
+    __m128 z0 = _mm_loadu_ps(c + 2);
+    __m128 z1 = _mm_loadu_ps(c + kStride + 2);
+    __m128 z2 = _mm_loadu_ps(c + 2 * kStride + 2);
+    __m128 z3 = _mm_loadu_ps(c + 3 * kStride + 2);
+    _MM_TRANSPOSE4_PS(z0, z1, z2, z3);  // min.z, max.x, max.y, max.z
+    const __m128 lo[3] = {x0, x1, x2};
+    const __m128 hi[3] = {z1, z2, z3};
     __m128 t0 = _mm_setzero_ps();
     __m128 t1 = _mm_set1_ps(length);
     for (int a = 0; a < 3; ++a) {
@@ -248,17 +262,26 @@ struct Segment {
       t1 = _mm_min_ps(tFar, t1);   // tFar < t1 ? tFar : t1
     }
     _mm_storeu_ps(tEnter, t0);
+    // x * X + y * Y + z * Z, summed in that order as Point3::Dot does.
+    __m128 dot = _mm_mul_ps(_mm_set1_ps(forward[0]), _mm_add_ps(lo[0], hi[0]));
+    dot = _mm_add_ps(dot, _mm_mul_ps(_mm_set1_ps(forward[1]), _mm_add_ps(lo[1], hi[1])));
+    dot = _mm_add_ps(dot, _mm_mul_ps(_mm_set1_ps(forward[2]), _mm_add_ps(lo[2], hi[2])));
+    _mm_storeu_ps(centres, dot);
     return _mm_movemask_ps(_mm_cmple_ps(t0, t1));
 #else
+    const Point3 direction(forward[0], forward[1], forward[2]);
     int met = 0;
     for (int k = 0; k < TriangleTree::kWidth; ++k) {
-      if (Meets(node.child[k].box, tEnter[k])) met |= 1 << k;
+      const BoundingBox& box = node.child[k].box;
+      if (Meets(box, tEnter[k])) met |= 1 << k;
+      centres[k] = direction.Dot(box.min + box.max);
     }
     return met;
 #endif
   }
 
   float start[3];
+  float forward[3];  // the direction
   float inverse[3];
   bool lowIsNear[3];
   float length;
@@ -515,14 +538,15 @@ bool TriangleTree::IntersectRay(const Vertex* vertices, const uint16_t*, int ver
     float along[kWidth];
     int met = 0;
     float enters[kWidth];
-    const int metParts = segment.MeetsParts(node, enters);
-    for (int k = 0; k < kWidth; ++k) {
-      const Slot& child = node.child[k];
-      if (!(metParts & (1 << k))) continue;
+    float centres[kWidth];
+    for (int metParts = segment.MeetsParts(node, enters, centres); metParts != 0;
+         metParts &= metParts - 1) {
+      const int k = __builtin_ctz(static_cast<unsigned>(metParts));
       const float tEnter = enters[k];
       if (beyondBest(tEnter)) continue;
+      const Slot& child = node.child[k];
       parts[met] = {child.index, child.count, tEnter, 0, entry.depth + 1};
-      along[met] = direction.Dot(child.box.min + child.box.max);
+      along[met] = centres[k];
       ++met;
     }
     if (met == 0) continue;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -250,6 +251,42 @@ TEST_F(CustomModelEditTest, EdgePickNamesTheSideInCornerOrder) {
                nullptr, nullptr, 1);
   model->PickShape(context);
   EXPECT_FALSE(context.hasHit);
+}
+
+TEST_F(CustomModelEditTest, PolygonsJoinNeighboursInOnePlaneWithTexturesEqualButForCase) {
+  using Polygons = std::vector<std::vector<int>>;
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<CustomModelTri>&)> change;
+    Polygons polygons;  // each polygon's triangles in ascending order
+  };
+  const Case cases[] = {
+      {"the fixture", [](std::vector<CustomModelTri>&) {}, {{0, 1}, {2, 3}, {4, 5}, {6}}},
+      {"a name in other case",
+       [](std::vector<CustomModelTri>& t) { t[1].texture = QStringLiteral("A"); },
+       {{0, 1}, {2, 3}, {4, 5}, {6}}},
+      {"another texture",
+       [](std::vector<CustomModelTri>& t) { t[1].texture = QStringLiteral("b"); },
+       {{0}, {1}, {2, 3}, {4, 5}, {6}}},
+      // Beside the floor on its edge 0-3, its name met again after the
+      // roof's.
+      {"a name met again after another",
+       [](std::vector<CustomModelTri>& t) { t[6] = Tri(0, 9, 3, "A"); },
+       {{0, 1, 6}, {2, 3}, {4, 5}}},
+  };
+  const std::vector<CustomModelTri> original = model->Triangles();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->Triangles() = original;
+    c.change(model->Triangles());
+    model->Rebuild();
+    Polygons polygons = model->Polygons();
+    for (std::vector<int>& polygon : polygons) std::sort(polygon.begin(), polygon.end());
+    EXPECT_EQ(polygons, c.polygons);
+    for (size_t p = 0; p < polygons.size(); ++p) {
+      for (int t : polygons[p]) EXPECT_EQ(model->Triangles()[t].polygon, static_cast<int>(p));
+    }
+  }
 }
 
 TEST_F(CustomModelEditTest, SelectConnectedStopsAtATextureChangeAndSameMaterialReachesFar) {

@@ -409,7 +409,7 @@ void CustomModel::Rebuild() {
 
   // Polygons: flood fills over shared vertices, coplanar and of one
   // texture.
-  std::vector<std::vector<int>> map;
+  VertexTriangleMap map;
   BuildVertexTriangleMap(map);
   polygons_.clear();
   std::vector<char> assigned(triangles_.size(), 0);
@@ -417,21 +417,19 @@ void CustomModel::Rebuild() {
   // cleared after each fill where it went: the seed and the neighbours of
   // the triangles it took (every triangle it looked at is one of them).
   std::vector<char> visited(triangles_.size(), 0);
-  // Every fill compares planes with its seed's: each triangle's plane is
-  // worked out once.
-  std::vector<TrianglePlane> planes(triangles_.size());
-  for (size_t i = 0; i < triangles_.size(); ++i) {
-    GetTrianglePlane(static_cast<int>(i), planes[i].normal, planes[i].d);
-  }
+  // Every fill compares planes and textures with its seed's and follows
+  // corners: each triangle's are worked out once.
+  std::vector<TriangleFacts> facts;
+  GetTriangleFacts(facts);
   for (size_t i = 0; i < triangles_.size(); ++i) {
     if (assigned[i]) continue;
     std::vector<int> polygon;
-    CollectPolygon(visited, map, static_cast<int>(i), polygon, true, &assigned, &planes);
+    CollectPolygon(visited, map, static_cast<int>(i), polygon, true, &assigned, &facts);
     visited[i] = 0;
     for (int t : polygon) {
-      for (int32_t v : triangles_[static_cast<size_t>(t)].v) {
-        if (v < 0 || static_cast<size_t>(v) >= map.size()) continue;
-        for (int n : map[static_cast<size_t>(v)]) visited[static_cast<size_t>(n)] = 0;
+      for (int32_t v : facts[static_cast<size_t>(t)].v) {
+        if (v < 0 || static_cast<size_t>(v) >= map.VertexCount()) continue;
+        for (int n : map.Of(static_cast<size_t>(v))) visited[static_cast<size_t>(n)] = 0;
       }
     }
     if (polygon.empty()) continue;
@@ -498,15 +496,57 @@ void CustomModel::ApplyMirror(bool x, bool y, bool z) {
 
 // ---- Polygons.
 
-void CustomModel::BuildVertexTriangleMap(std::vector<std::vector<int>>& out) const {
-  out.assign(vertices_.size(), {});
+void CustomModel::BuildVertexTriangleMap(VertexTriangleMap& out) const {
+  // Each triangle's distinct valid corners (-1 for none; a triangle naming
+  // one vertex twice is listed once), counted per vertex, then each
+  // vertex's run filled in triangle order.
+  const size_t vertexCount = vertices_.size();
+  std::vector<std::array<int32_t, 3>> corners(triangles_.size());
+  out.start.assign(vertexCount + 1, 0);
   for (size_t t = 0; t < triangles_.size(); ++t) {
-    for (int32_t v : triangles_[t].v) {
-      if (v < 0 || static_cast<size_t>(v) >= out.size()) continue;
-      std::vector<int>& list = out[static_cast<size_t>(v)];
-      // A triangle naming one vertex twice is listed once.
-      if (list.empty() || list.back() != static_cast<int>(t)) list.push_back(static_cast<int>(t));
+    std::array<int32_t, 3>& distinct = corners[t];
+    distinct.fill(-1);
+    int count = 0;
+    for (int32_t index : triangles_[t].v) {
+      if (index < 0 || static_cast<size_t>(index) >= vertexCount) continue;
+      const auto taken = distinct.begin() + count;
+      if (std::find(distinct.begin(), taken, index) != taken) continue;
+      distinct[static_cast<size_t>(count++)] = index;
+      ++out.start[static_cast<size_t>(index) + 1];
     }
+  }
+  for (size_t i = 1; i <= vertexCount; ++i) out.start[i] += out.start[i - 1];
+  out.triangles.resize(static_cast<size_t>(out.start[vertexCount]));
+  std::vector<int> next(out.start.begin(), out.start.end() - 1);
+  for (size_t t = 0; t < corners.size(); ++t) {
+    for (int32_t index : corners[t]) {
+      if (index < 0) break;
+      out.triangles[static_cast<size_t>(next[static_cast<size_t>(index)]++)] = static_cast<int>(t);
+    }
+  }
+}
+
+void CustomModel::GetTriangleFacts(std::vector<TriangleFacts>& out) const {
+  out.resize(triangles_.size());
+  // Texture numbers by name, case ignored; a run of triangles sharing one
+  // name's text needs no look-up.
+  const auto less = [](const QString* a, const QString* b) {
+    return CompareTextures(*a, *b) < 0;
+  };
+  std::map<const QString*, int, decltype(less)> textures(less);
+  const QString* previous = nullptr;
+  int previousNumber = 0;
+  for (size_t i = 0; i < triangles_.size(); ++i) {
+    const CustomModelTri& tri = triangles_[i];
+    TriangleFacts& facts = out[i];
+    GetTrianglePlane(static_cast<int>(i), facts.normal, facts.d);
+    facts.v = tri.v;
+    if (previous == nullptr || CompareTextures(*previous, tri.texture) != 0) {
+      previous = &tri.texture;
+      previousNumber =
+          textures.emplace(previous, static_cast<int>(textures.size())).first->second;
+    }
+    facts.texture = previousNumber;
   }
 }
 
@@ -520,20 +560,19 @@ void CustomModel::GetTrianglePlane(int triangle, Point3& normal, float& d) const
   d = -(normal.x * c[0].x + normal.y * c[0].y + normal.z * c[0].z);
 }
 
-void CustomModel::CollectPolygon(std::vector<char>& visited,
-                                 const std::vector<std::vector<int>>& map, int seed,
-                                 std::vector<int>& out, bool coplanar,
+void CustomModel::CollectPolygon(std::vector<char>& visited, const VertexTriangleMap& map,
+                                 int seed, std::vector<int>& out, bool coplanar,
                                  const std::vector<char>* excluded,
-                                 const std::vector<TrianglePlane>* planes) const {
+                                 const std::vector<TriangleFacts>* facts) const {
   const size_t count = triangles_.size();
   if (seed < 0 || static_cast<size_t>(seed) >= count) return;
   if (visited.size() < count) visited.resize(count, 0);
-  if (planes != nullptr && planes->size() != count) planes = nullptr;
-  const auto planeOf = [this, planes](int t, Point3& normal, float& d) {
-    if (planes != nullptr) {
-      const TrianglePlane& plane = (*planes)[static_cast<size_t>(t)];
-      normal = plane.normal;
-      d = plane.d;
+  if (facts != nullptr && facts->size() != count) facts = nullptr;
+  const auto planeOf = [this, facts](int t, Point3& normal, float& d) {
+    if (facts != nullptr) {
+      const TriangleFacts& known = (*facts)[static_cast<size_t>(t)];
+      normal = known.normal;
+      d = known.d;
     } else {
       GetTrianglePlane(t, normal, d);
     }
@@ -542,6 +581,7 @@ void CustomModel::CollectPolygon(std::vector<char>& visited,
   float seedD = 0.0f;
   planeOf(seed, seedNormal, seedD);
   const QString& seedTexture = triangles_[static_cast<size_t>(seed)].texture;
+  const int seedTextureNumber = facts != nullptr ? (*facts)[static_cast<size_t>(seed)].texture : 0;
   const auto isExcluded = [excluded](int t) {
     return excluded != nullptr && static_cast<size_t>(t) < excluded->size() &&
            (*excluded)[static_cast<size_t>(t)] != 0;
@@ -556,20 +596,22 @@ void CustomModel::CollectPolygon(std::vector<char>& visited,
     // The seed is taken once however often it is reached again.
     if (t == seed && visited[ti] && std::find(out.begin(), out.end(), seed) != out.end()) continue;
     visited[ti] = 1;
-    const CustomModelTri& tri = triangles_[ti];
-    bool accept = CompareTextures(tri.texture, seedTexture) == 0;
-    if (accept && coplanar) {
+    // With the facts given, the triangle's record is not read.
+    if (coplanar) {
       Point3 normal;
       float d = 0.0f;
       planeOf(t, normal, d);
       const float dot = seedNormal.x * normal.x + seedNormal.y * normal.y + seedNormal.z * normal.z;
-      accept = dot > 0.96f && std::fabs(d - seedD) < 1.0f;
+      if (!(dot > 0.96f && std::fabs(d - seedD) < 1.0f)) continue;
     }
-    if (!accept) continue;
+    const bool sameTexture =
+        facts != nullptr ? (*facts)[ti].texture == seedTextureNumber
+                         : CompareTextures(triangles_[ti].texture, seedTexture) == 0;
+    if (!sameTexture) continue;
     out.push_back(t);
-    for (int32_t v : tri.v) {
-      if (v < 0 || static_cast<size_t>(v) >= map.size()) continue;
-      for (int next : map[static_cast<size_t>(v)]) {
+    for (int32_t v : facts != nullptr ? (*facts)[ti].v : triangles_[ti].v) {
+      if (v < 0 || static_cast<size_t>(v) >= map.VertexCount()) continue;
+      for (int next : map.Of(static_cast<size_t>(v))) {
         if (!visited[static_cast<size_t>(next)] && !isExcluded(next)) stack.push_back(next);
       }
     }

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/creator.h"
@@ -273,19 +274,35 @@ class CustomModel : public Object {
 
   // ---- Polygons.
 
-  // For every vertex, the triangles that use it, ascending.
-  void BuildVertexTriangleMap(std::vector<std::vector<int>>& out) const;
-  // The plane of a triangle in world space (GetTrianglePlane).
-  struct TrianglePlane {
+  // For every vertex, the triangles that use it, ascending, in one list:
+  // vertex v's run is triangles[start[v], start[v + 1]).
+  struct VertexTriangleMap {
+    std::vector<int> start;
+    std::vector<int> triangles;
+
+    size_t VertexCount() const { return start.empty() ? 0 : start.size() - 1; }
+    std::span<const int> Of(size_t vertex) const {
+      return {triangles.data() + start[vertex], triangles.data() + start[vertex + 1]};
+    }
+  };
+  void BuildVertexTriangleMap(VertexTriangleMap& out) const;
+  // What a polygon fill reads of a triangle, worked out once for many
+  // fills: its plane in world space (GetTrianglePlane), a number that
+  // triangles share when their textures compare equal, and its corners.
+  struct TriangleFacts {
     Point3 normal;
     float d = 0.0f;
+    int texture = 0;
+    std::array<int32_t, 3> v{};
   };
-  // The flood fill of a polygon from the seed (see the .cpp). planes, when
-  // given, holds GetTrianglePlane of every triangle.
-  void CollectPolygon(std::vector<char>& visited, const std::vector<std::vector<int>>& map,
+  // The facts of every triangle.
+  void GetTriangleFacts(std::vector<TriangleFacts>& out) const;
+  // The flood fill of a polygon from the seed (see the .cpp). facts, when
+  // given, holds GetTriangleFacts.
+  void CollectPolygon(std::vector<char>& visited, const VertexTriangleMap& map,
                       int seed, std::vector<int>& out, bool coplanar,
                       const std::vector<char>* excluded,
-                      const std::vector<TrianglePlane>* planes = nullptr) const;
+                      const std::vector<TriangleFacts>* facts = nullptr) const;
   void GetTrianglePlane(int triangle, Point3& normal, float& d) const;
 
   // ---- Shaders and materials.

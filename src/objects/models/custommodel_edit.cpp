@@ -762,14 +762,14 @@ void CustomModel::FlipTriangles(const std::vector<int>& triangles) {
 void CustomModel::GetPolygonTriangles(int triangle, std::vector<int>& out, bool coplanar) const {
   out.clear();
   if (!InRange(triangle, triangles_.size())) return;
-  std::vector<std::vector<int>> map;
+  VertexTriangleMap map;
   BuildVertexTriangleMap(map);
   std::vector<char> visited(triangles_.size(), 0);
   CollectPolygon(visited, map, triangle, out, coplanar, nullptr);
 }
 
 void CustomModel::SelectConnected() {
-  std::vector<std::vector<int>> map;
+  VertexTriangleMap map;
   BuildVertexTriangleMap(map);
   std::vector<char> visited(triangles_.size(), 0);
   for (int index : selectedTriangles_) {
