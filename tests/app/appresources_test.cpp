@@ -400,6 +400,13 @@ class AppModels : public AppResources {
     return fake->programFolder + relative;
   }
 
+  // Sets the modification time of a file of the program folder.
+  static bool SetFileTime(const QString& real, const QDateTime& time) {
+    QFile file(real);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(time, QFileDevice::FileModificationTime);
+  }
+
   // What opening a design does to the models of the design before: every
   // instance only the manager holds is dropped, then every source model
   // left without instances.
@@ -622,7 +629,7 @@ TEST_F(AppModels, APurgedModelIsLoadedAgainFromItsReadWithoutTheFile) {
   // A part of its own, and an instance of it that the read resolves.
   WriteParts(box, {"leaf", "leaf"}, true);
   const QString real = RealPath(box);
-  ASSERT_TRUE(QFile(real).setFileTime(fileTime, QFileDevice::FileModificationTime));
+  ASSERT_TRUE(SetFileTime(real, fileTime));
   Model* first = app->Resources().GetModel(box, "a");
   ASSERT_EQ(PartNames(*first), (QStringList{"leaf", "leaf"}));
   PurgeModels();
@@ -640,7 +647,7 @@ TEST_F(AppModels, APurgedModelIsLoadedAgainFromItsReadWithoutTheFile) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(QByteArray(original.size(), 'x'));
   }
-  ASSERT_TRUE(QFile(real).setFileTime(fileTime, QFileDevice::FileModificationTime));
+  ASSERT_TRUE(SetFileTime(real, fileTime));
   Model* again = app->Resources().GetModel(box, "b");
   Model* source = again->SourceModel();
   ASSERT_NE(source, nullptr);
@@ -665,7 +672,7 @@ TEST_F(AppModels, APurgedModelIsLoadedAgainFromItsReadWithoutTheFile) {
   // The source's buffers are its own: what is done to them does not reach
   // the next load.
   for (Vertex& v : FirstMesh(*source)->EditVertices()->Edit()) v.y += 5;
-  ASSERT_TRUE(QFile(real).setFileTime(fileTime, QFileDevice::FileModificationTime));
+  ASSERT_TRUE(SetFileTime(real, fileTime));
   PurgeModels();
   EXPECT_EQ(FirstMesh(*app->Resources().GetModel(box, "d"))->Vertices()->Data()[0].y, 0.0f);
 }
@@ -688,12 +695,11 @@ TEST_F(AppModels, AModelFileChangedBetweenTwoLoadsIsReadAgain) {
     SCOPED_TRACE(c.what);
     const QString path = QStringLiteral("data\\models\\changed%1.qvm").arg(n++);
     WriteParts(path, {"box"});
-    ASSERT_TRUE(QFile(RealPath(path)).setFileTime(fileTime, QFileDevice::FileModificationTime));
+    ASSERT_TRUE(SetFileTime(RealPath(path), fileTime));
     EXPECT_EQ(PartNames(*app->Resources().GetModel(path, "a")), QStringList{"box"});
     PurgeModels();
     WriteParts(path, c.after);
-    ASSERT_TRUE(QFile(RealPath(path)).setFileTime(fileTime.addSecs(c.seconds),
-                                                  QFileDevice::FileModificationTime));
+    ASSERT_TRUE(SetFileTime(RealPath(path), fileTime.addSecs(c.seconds)));
     EXPECT_EQ(PartNames(*app->Resources().GetModel(path, "b")), c.loaded);
     // A source unloaded by the regular purge and kept registered as well.
     auto* source = static_cast<Model*>(app->Resources().GetModelMgr()->Find(path));
