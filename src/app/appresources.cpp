@@ -9,9 +9,13 @@
 #include <QImage>
 #include <QPixmap>
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "app/appresources.h"
@@ -130,6 +134,28 @@ bool InDetailFolder(const QString& path) {
   return p.contains(QStringLiteral("/detail/"), Qt::CaseInsensitive);
 }
 
+// The size and modification time of a model file on the file system;
+// nothing for a file that is not there (packed, or missing).
+struct FileStamp {
+  bool found = false;
+  uintmax_t size = 0;
+  int64_t time = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const QString& file) {
+  const QString real = NormalizeConfinedPath(file);
+  if (real.isEmpty()) return {};
+  const std::filesystem::path path(QFile::encodeName(real).toStdString());
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return {};
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (error) return {};
+  const auto time = std::filesystem::last_write_time(path, error);
+  if (error) return {};
+  return {true, size, static_cast<int64_t>(time.time_since_epoch().count())};
+}
+
 // The application's resources as the rendering layer's source of models.
 class AppModelSource : public ModelSource {
  public:
@@ -181,6 +207,14 @@ struct AppResources::State {
   // After the textures: the models' materials hold textures, so the models
   // go first.
   ResMgr models;
+  // What each model file was last read into, by the file (lower case) and
+  // the collapse request of the read; dropped before the models and the
+  // textures its materials hold. Never registered with the manager.
+  struct ReadModel {
+    FileStamp stamp;
+    std::unique_ptr<Model> model;
+  };
+  std::map<std::pair<QString, bool>, ReadModel> readModels;
   // The library items' preview pictures, purged with the other caches.
   PreviewMgr previews;
   PreviewMgr* previousPreviews = nullptr;
@@ -374,7 +408,7 @@ Model* AppResources::GetModel(const QString& path, const QString& instanceName, 
     if (made) source = new Model(file);
     // The parts are merged only where the caller asks and the option allows.
     source->SetLoadOption(collapse && AutoCollapse());
-    source->Load();  // a missing file loads the default model
+    LoadSourceModel(*source);  // a missing file loads the default model
     if (made) state.models.Add(source);
   }
   auto* model = new Model(key);
@@ -391,8 +425,31 @@ Model* AppResources::GetSharedModel(const QString& path) {
     model = new Model(file);
     state.models.Add(model);
   }
-  if (!model->IsLoaded()) model->Load();
+  if (!model->IsLoaded()) LoadSourceModel(*model);
   return model;
+}
+
+void AppResources::LoadSourceModel(Model& model) {
+  State& state = EnsureState();
+  const QString file = model.GetFileName();
+  const std::pair<QString, bool> key(file.toLower(), model.HasFlag(Model::kCollapseRequest));
+  // The file is looked at only for a model read before.
+  if (auto known = state.readModels.find(key); known != state.readModels.end()) {
+    if (StampOf(file) == known->second.stamp) {
+      model.CopyLoadedFrom(*known->second.model);
+      return;
+    }
+    state.readModels.erase(known);
+  }
+  model.Load();
+  // Only a file of its own that the file system holds is kept: not the
+  // default model of a missing or damaged file.
+  if (!model.IsLoaded() || !model.HasFlag(Model::kOwnFile)) return;
+  const FileStamp stamp = StampOf(file);
+  if (!stamp.found) return;
+  auto read = std::make_unique<Model>(model.GetName());
+  read->CopyLoadedFrom(model);
+  state.readModels[key] = State::ReadModel{stamp, std::move(read)};
 }
 
 Model* AppResources::GetModelByName(const QString& name) {

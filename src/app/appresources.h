@@ -89,6 +89,10 @@ class AppResources {
   bool HasCursor(int index) const;
 
   // Models: source models by file path, instances by "path|instance".
+  // What a file was read into is kept (with the file's size and time) after
+  // its source model is unloaded or dropped: a source model of the file
+  // made or loaded again here takes a copy of it while the file is
+  // unchanged, without reading the file.
   // The instance "path|instance" of the file, made on first request as a
   // copy sharing the meshes of the file's source model (loaded first, with
   // the collapse request when the AutoCollapse option is on). An empty
@@ -121,6 +125,10 @@ class AppResources {
   struct State;
   // The state, made on first use.
   State& EnsureState();
+  // Loads a source model: from the copy kept of the file's last read while
+  // the file has the size and time it had then, else from the file (and
+  // keeps a copy of what was read).
+  void LoadSourceModel(Model& model);
 
   App& app_;
   std::unique_ptr<State> state_;

@@ -1,6 +1,9 @@
 #include "render/model.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "geometry/clipflags.h"
 #include "geometry/pickcontext.h"
@@ -115,6 +118,70 @@ void Model::CloneFrom(Model& source) {
 void Model::Unshare() {
   if (root_) root_->Unshare();
   source_.Release();
+}
+
+void Model::CopyLoadedFrom(const Model& loaded) {
+  if (&loaded == this) return;
+  ReplaceRoot();
+  // The parts first, each with the part it copies; the meshes that own
+  // their buffers with them.
+  std::vector<std::pair<const Part*, Part*>> parts;
+  std::unordered_map<const Part*, Part*> copyOf;
+  std::unordered_map<const VertexBuffer*, Mesh*> ownerOf;
+  std::vector<std::vector<Mesh*>> meshes;
+  if (const Part* from = loaded.root_.get()) {
+    parts.emplace_back(from, root_.get());
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const auto [source, copy] = parts[i];
+      copy->SetName(source->Name());
+      copy->SetMatrix(source->GetMatrix());
+      copy->SetFlags(source->Flags());
+      copyOf[source] = copy;
+      for (const Part* child : source->Children()) {
+        auto* made = new Part(child->Name(), this);
+        copy->AddChild(made);
+        parts.emplace_back(child, made);
+      }
+      std::vector<Mesh*>& own = meshes.emplace_back();
+      for (const Mesh* mesh : source->Meshes()) {
+        Mesh* made = nullptr;
+        if (mesh->OwnsBuffers()) {
+          made = mesh->Clone().release();
+          made->SetLightingMode(mesh->LightingMode());
+          if (mesh->Vertices()) ownerOf.emplace(mesh->Vertices(), made);
+        }
+        own.push_back(made);
+      }
+    }
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const auto [source, copy] = parts[i];
+    // A mesh that shared another's buffers (a part the file made an
+    // instance of) shares the copy of that mesh; one whose owner is not in
+    // the tree keeps sharing what it shared.
+    for (size_t m = 0; m < meshes[i].size(); ++m) {
+      if (meshes[i][m]) continue;
+      const Mesh& mesh = *source->Meshes()[m];
+      const auto owner = mesh.Vertices() ? ownerOf.find(mesh.Vertices()) : ownerOf.end();
+      auto* made = new Mesh(owner != ownerOf.end() ? *owner->second : mesh, ShareBuffers::kShare);
+      made->SetMaterial(mesh.Material());
+      made->SetTransparencyMode(mesh.TransparencyMode());
+      made->SetLightingMode(mesh.LightingMode());
+      meshes[i][m] = made;
+    }
+    copy->AddMeshes(meshes[i]);
+    // The bindings point at the copies of their bones; a bone no longer in
+    // the tree is not followed, so none is kept.
+    std::vector<Part::BoneBinding>& bindings = copy->EditBindings();
+    bindings = source->Bindings();
+    for (Part::BoneBinding& binding : bindings) {
+      const auto bone = copyOf.find(source->LiveBone(binding));
+      binding.bone = bone != copyOf.end() ? bone->second : nullptr;
+    }
+  }
+  constexpr uint32_t kLoadFlags = kOwnFile | kCollapseRequest;
+  flags_ = (flags_ & ~kLoadFlags) | (loaded.flags_ & kLoadFlags) | kTreeChanged;
+  MarkUsed(true);
 }
 
 QString Model::GetFileName() const {

@@ -86,6 +86,12 @@ class Model : public Resource {
   void CloneFrom(Model& source);
   // Every mesh gets buffers of its own; the source model is released.
   void Unshare();
+  // Makes this model, loaded, what reading the file of the other one made
+  // of it: the same tree (names, matrices, flags, bone bindings, meshes) in
+  // copies of its own, the meshes owning copies of the buffers, the parts
+  // resolved as instances sharing the copied buffers again, and the load's
+  // flags. The other model is neither changed nor referenced afterwards.
+  void CopyLoadedFrom(const Model& loaded);
   // The source model's name when there is one, else this model's, cut at
   // its first '*' and first '|'.
   QString GetFileName() const;

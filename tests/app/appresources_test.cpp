@@ -2,16 +2,20 @@
 // textures, blank textures, unloading every variant of a picture file,
 // shaders by device, the interface textures and line types, the companion
 // (detail and bump) names, the cursor table, and models: instances of a
-// file's shared model, models built by name and independent copies.
+// file's shared model, models built by name, independent copies, and the
+// reads of model files kept across the purges.
 
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -373,8 +377,87 @@ class AppModels : public AppResources {
     ASSERT_TRUE(made.Save(stored, nullptr, 0)) << stored.toStdString();
   }
 
+  // A model file of one part a name, each with one square; with `instances`
+  // the parts after the first are written as instances of a part of the
+  // same name, which the read fills with meshes sharing that part's.
+  void WriteParts(const QString& stored, const QStringList& names, bool instances = false) {
+    Model made(QStringLiteral("made"));
+    made.MakeEmpty();
+    for (const QString& partName : names) {
+      auto* part = new Part(partName, &made);
+      if (instances && made.RootPart()->Children().size() > 0)
+        part->SetFlag(Part::kInstance, true);
+      else
+        part->AddMesh(Square());
+      made.RootPart()->AddChild(part);
+    }
+    ASSERT_TRUE(made.Save(stored, nullptr, 0)) << stored.toStdString();
+  }
+
+  QString RealPath(const QString& stored) const {
+    QString relative = stored;
+    relative.replace(u'\\', u'/');
+    return fake->programFolder + relative;
+  }
+
+  // Sets the modification time of a file of the program folder.
+  static bool SetFileTime(const QString& real, const QDateTime& time) {
+    QFile file(real);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(time, QFileDevice::FileModificationTime);
+  }
+
+  // What opening a design does to the models of the design before: every
+  // instance only the manager holds is dropped, then every source model
+  // left without instances.
+  void PurgeModels() {
+    for (int pass = 0; pass < 2; ++pass)
+      app->Resources().GetModelMgr()->PurgeUnused(0xFFFFFFFFu, true);
+  }
+
   const QString box = QStringLiteral("data\\models\\box.qvm");
+  // A modification time in whole seconds, which every file system keeps.
+  const QDateTime fileTime = QDateTime::fromSecsSinceEpoch(1700000000);
 };
+
+// Part by part (pre-order): name, flags, matrix, and each mesh's buffers,
+// ownership, material texture, and which mesh before it (if any) it shares
+// its vertices with.
+void ExpectSameTree(Model& actual, Model& expected) {
+  std::vector<Part*> a, e;
+  actual.CollectParts(a);
+  expected.CollectParts(e);
+  ASSERT_EQ(a.size(), e.size());
+  std::vector<const VertexBuffer*> aSeen, eSeen;
+  for (size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(e[i]->Name().toStdString());
+    EXPECT_EQ(a[i]->Name(), e[i]->Name());
+    EXPECT_EQ(a[i]->Flags(), e[i]->Flags());
+    EXPECT_EQ(std::memcmp(a[i]->GetMatrix().m, e[i]->GetMatrix().m, sizeof(float) * 16), 0);
+    ASSERT_EQ(a[i]->Meshes().size(), e[i]->Meshes().size());
+    for (size_t m = 0; m < a[i]->Meshes().size(); ++m) {
+      const Mesh& am = *a[i]->Meshes()[m];
+      const Mesh& em = *e[i]->Meshes()[m];
+      EXPECT_EQ(am.OwnsBuffers(), em.OwnsBuffers());
+      EXPECT_EQ(am.Material().TextureName(), em.Material().TextureName());
+      EXPECT_EQ(am.LightingMode(), em.LightingMode());
+      ASSERT_EQ(am.VertexCount(), em.VertexCount());
+      ASSERT_EQ(am.IndexCount(), em.IndexCount());
+      EXPECT_EQ(std::memcmp(am.Vertices()->Bytes(), em.Vertices()->Bytes(),
+                            em.Vertices()->ByteSize()),
+                0);
+      EXPECT_EQ(std::memcmp(am.Indices()->Bytes(), em.Indices()->Bytes(),
+                            em.Indices()->ByteSize()),
+                0);
+      EXPECT_EQ(am.TangentStream() != nullptr, em.TangentStream() != nullptr);
+      const auto aShared = std::find(aSeen.begin(), aSeen.end(), am.Vertices()) - aSeen.begin();
+      const auto eShared = std::find(eSeen.begin(), eSeen.end(), em.Vertices()) - eSeen.begin();
+      EXPECT_EQ(aShared, eShared);
+      aSeen.push_back(am.Vertices());
+      eSeen.push_back(em.Vertices());
+    }
+  }
+}
 
 TEST_F(AppModels, InstancesAreNamedByPathAndInstanceAndShareOneLoadOfTheFile) {
   WriteModel(box, "box");
@@ -504,6 +587,126 @@ TEST_F(AppModels, ClonesAreIndependentOfTheirSource) {
   clone->RootPart()->AddChild(new Part("extra", clone));
   EXPECT_EQ(PartNames(*source), QStringList{"box"});
   EXPECT_EQ(PartNames(*app->Resources().GetModel(box, "b")), QStringList{"box"});
+}
+
+TEST_F(AppModels, AnEditedInstanceLeavesItsSourceAndTheOtherInstancesAsTheyWere) {
+  WriteModel(box, "box");
+  Model* edited = app->Resources().GetModel(box, "a");
+  Model* other = app->Resources().GetModel(box, "b");
+  Model* source = edited->SourceModel();
+  const int lighting = FirstMesh(*source)->LightingMode();
+  const QString material = FirstMesh(*source)->Material().Name();
+
+  Part* part = edited->FindPart("box");
+  part->SetMatrix(Matrix4::Scaling(2, 2, 2));
+  part->SetName("renamed");
+  part->SetVisible(false);
+  FirstMesh(*edited)->SetLightingMode(lighting + 1);
+  FirstMesh(*edited)->Material().SetName("painted");
+  edited->RootPart()->AddChild(new Part("extra", edited));
+  edited->SetRootMatrix(Matrix4::Scaling(3, 1, 3));
+  EXPECT_EQ(PartNames(*edited), (QStringList{"renamed", "extra"}));
+
+  for (Model* model : {source, other}) {
+    SCOPED_TRACE(model->GetName().toStdString());
+    EXPECT_EQ(PartNames(*model), QStringList{"box"});
+    const Part* kept = model->FindPart("box");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->IsVisible());
+    EXPECT_EQ(kept->GetMatrix().m[0], 1.0f);
+    EXPECT_EQ(model->RootPart()->GetMatrix().m[0], 1.0f);
+    EXPECT_EQ(FirstMesh(*model)->LightingMode(), lighting);
+    EXPECT_EQ(FirstMesh(*model)->Material().Name(), material);
+  }
+  // The buffers stay shared: an instance never writes into them.
+  EXPECT_EQ(FirstMesh(*edited)->Vertices(), FirstMesh(*source)->Vertices());
+  EXPECT_FALSE(FirstMesh(*edited)->OwnsBuffers());
+  EXPECT_EQ(source->GetBounds(false).max.x, 1.0f);
+  EXPECT_EQ(other->GetBounds(false).max.x, 1.0f);
+}
+
+TEST_F(AppModels, APurgedModelIsLoadedAgainFromItsReadWithoutTheFile) {
+  // A part of its own, and an instance of it that the read resolves.
+  WriteParts(box, {"leaf", "leaf"}, true);
+  const QString real = RealPath(box);
+  ASSERT_TRUE(SetFileTime(real, fileTime));
+  Model* first = app->Resources().GetModel(box, "a");
+  ASSERT_EQ(PartNames(*first), (QStringList{"leaf", "leaf"}));
+  PurgeModels();
+  // The kept read holds nothing in the manager.
+  EXPECT_EQ(app->Resources().GetModelMgr()->Count(), 0);
+
+  // The same size and time but no model at all: only the kept read can
+  // give the model now.
+  const QByteArray original = [&] {
+    QFile in(real);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  }();
+  {
+    QFile out(real);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(original.size(), 'x'));
+  }
+  ASSERT_TRUE(SetFileTime(real, fileTime));
+  Model* again = app->Resources().GetModel(box, "b");
+  Model* source = again->SourceModel();
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(source->IsLoaded());
+  EXPECT_TRUE(source->HasFlag(Model::kOwnFile));
+  EXPECT_EQ(LogCount(box + " is not a valid model"), 0);
+  EXPECT_TRUE(fake->fatalErrors.isEmpty());
+
+  // What a read of the file makes: the source owns its buffers, its
+  // instance part shares them, and the instances share the source's.
+  {
+    QFile out(real);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(original);
+  }
+  Model read(box);
+  read.Load();
+  ExpectSameTree(*source, read);
+  ExpectSameTree(*again, *app->Resources().GetModel(box, "c"));
+  EXPECT_EQ(FirstMesh(*again)->Vertices(), FirstMesh(*source)->Vertices());
+
+  // The source's buffers are its own: what is done to them does not reach
+  // the next load.
+  for (Vertex& v : FirstMesh(*source)->EditVertices()->Edit()) v.y += 5;
+  ASSERT_TRUE(SetFileTime(real, fileTime));
+  PurgeModels();
+  EXPECT_EQ(FirstMesh(*app->Resources().GetModel(box, "d"))->Vertices()->Data()[0].y, 0.0f);
+}
+
+TEST_F(AppModels, AModelFileChangedBetweenTwoLoadsIsReadAgain) {
+  struct Case {
+    const char* what;
+    QStringList after;  // the parts of the file written before the second load
+    int seconds;        // added to the file's time
+    QStringList loaded;
+  };
+  const Case cases[] = {
+      {"a new size", {"box", "lid"}, 0, {"box", "lid"}},
+      {"a new time", {"bag"}, 60, {"bag"}},
+      {"an older time", {"bag"}, -60, {"bag"}},
+      {"neither: the kept read", {"bag"}, 0, {"box"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = QStringLiteral("data\\models\\changed%1.qvm").arg(n++);
+    WriteParts(path, {"box"});
+    ASSERT_TRUE(SetFileTime(RealPath(path), fileTime));
+    EXPECT_EQ(PartNames(*app->Resources().GetModel(path, "a")), QStringList{"box"});
+    PurgeModels();
+    WriteParts(path, c.after);
+    ASSERT_TRUE(SetFileTime(RealPath(path), fileTime.addSecs(c.seconds)));
+    EXPECT_EQ(PartNames(*app->Resources().GetModel(path, "b")), c.loaded);
+    // A source unloaded by the regular purge and kept registered as well.
+    auto* source = static_cast<Model*>(app->Resources().GetModelMgr()->Find(path));
+    ASSERT_NE(source, nullptr);
+    source->Unload();
+    EXPECT_EQ(PartNames(*app->Resources().GetSharedModel(path)), c.loaded);
+  }
 }
 
 TEST_F(AppModels, TheAppIsTheModelSourceFromStartUpToShutdown) {
