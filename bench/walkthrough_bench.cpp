@@ -226,29 +226,24 @@ void Walk(benchmark::State& state, bool software) {
 
 void BM_Walkthrough(benchmark::State& state) { Walk(state, false); }
 void BM_SoftwareWalkthrough(benchmark::State& state) { Walk(state, true); }
-// The CPU column counts every thread of the process (llvmpipe rasterises on
-// threads of its own): against the real time it tells how far a frame is
-// bound by work rather than by waiting for the cores.
-BENCHMARK(BM_Walkthrough)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->ArgNames({"reflections", "batch"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Iterations(40);
-BENCHMARK(BM_SoftwareWalkthrough)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->ArgNames({"reflections", "batch"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Iterations(40);
+
+// The rows of either device. The CPU column counts every thread of the
+// process (llvmpipe and the software device rasterise on threads of their
+// own): against the real time it tells how far a frame is bound by work
+// rather than by waiting for the cores.
+void WalkRows(benchmark::internal::Benchmark* rows) {
+  rows->Args({0, 0})
+      ->Args({1, 0})
+      ->Args({0, 1})
+      ->Args({1, 1})
+      ->ArgNames({"reflections", "batch"})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime()
+      ->Iterations(40);
+}
+BENCHMARK(BM_Walkthrough)->Apply(WalkRows);
+BENCHMARK(BM_SoftwareWalkthrough)->Apply(WalkRows);
 
 }  // namespace
 
