@@ -31,13 +31,16 @@
 // the scene. Beside each software row go the medians of the frame's
 // processor time, of the whole process and of the calling thread: on
 // cores shared with other work they show the work and its serial part
-// when the frame times cannot.
+// when the frame times cannot. The summary also gives the machine's load
+// average as the run began and as it ended: on cores busy with other work
+// the frame times, and most of all the speed-ups, mean little.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <time.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <algorithm>
 #include <chrono>
@@ -252,11 +255,22 @@ double MeanDifference(const QImage& a, const QImage& b) {
   return sum / (3.0 * x.width() * x.height());
 }
 
-void PrintSummary(const std::vector<int>& threadCounts, int cores) {
+// The first three fields of /proc/loadavg (1, 5 and 15 minutes), or "?".
+std::string LoadAverage() {
+  QFile file(QStringLiteral("/proc/loadavg"));
+  if (!file.open(QIODevice::ReadOnly)) return "?";
+  const QList<QByteArray> fields = file.readLine().split(' ');
+  if (fields.size() < 3) return "?";
+  return (fields[0] + ' ' + fields[1] + ' ' + fields[2]).toStdString();
+}
+
+void PrintSummary(const std::vector<int>& threadCounts, int cores, const std::string& loadBefore) {
   std::printf("\nSoftware device against OpenGL (renderer: %s), %d x %d, %d core(s), "
               "LP_NUM_THREADS=%s\n",
               RendererName().empty() ? "none" : RendererName().c_str(), kWidth, kHeight, cores,
               qgetenv("LP_NUM_THREADS").constData());
+  std::printf("Load average (1, 5, 15 minutes) at the start: %s; at the end: %s.\n",
+              loadBefore.c_str(), LoadAverage().c_str());
   std::printf("Median frame times over every timed frame of a row's runs (%d frames a run).\n",
               kFrames);
   for (Contents contents : {Contents::kTerrainAndPlants, Contents::kHouseAndDeck}) {
@@ -311,6 +325,7 @@ int main(int argc, char** argv) {
   std::set<int> counts = {1, 2, 4, 6, cores};
   const std::vector<int> threadCounts(counts.begin(), counts.end());
 
+  const std::string loadBefore = LoadAverage();
   benchmark::Initialize(&argc, argv);
   for (Contents contents : {Contents::kTerrainAndPlants, Contents::kHouseAndDeck}) {
     const std::string scene =
@@ -329,7 +344,7 @@ int main(int argc, char** argv) {
     add("opengl_full_scene", kOpenGlFull);
   }
   benchmark::RunSpecifiedBenchmarks();
-  PrintSummary(threadCounts, cores);
+  PrintSummary(threadCounts, cores, loadBefore);
   Slot().garden.reset();
   benchmark::Shutdown();
   return 0;

@@ -196,34 +196,62 @@ struct Job {
   size_t binnedSize = 0;   // of binned, likewise
   JobBands bands;          // where the above are, for the bands
 
-  // Storage much larger than this draw used goes, so that a job reused
-  // for small draws after a large one does not keep the large one's.
+  // Flushes in a row after which this job's storage was much larger than
+  // its draw used.
+  int oversizedFlushes = 0;
+
+  // Storage much larger than the draws used goes, so that a job reused for
+  // small draws after a large one does not keep the large one's; but only
+  // once it has been too large for many flushes in a row. From frame to
+  // frame a job is reused for other draws (the draws the frame leaves out
+  // move the later ones), and storage let go and made again each time
+  // would be allocated, zeroed and faulted in anew, frame after frame.
   void Trim() {
     constexpr size_t kSmall = size_t{64} << 10;
+    constexpr int kTrimAfterFlushes = 64;
     auto oversized = [](size_t capacityBytes, size_t usedBytes) {
       return capacityBytes > kSmall && usedBytes < capacityBytes / 4;
     };
-    if (oversized(sources.capacity(), sourceBytes)) std::vector<uint8_t>().swap(sources);
-    if (oversized(vertices.capacityBytes(), vertices.size() * sizeof(SwVertex)))
-      vertices = VertexArena();
-    if (oversized(triangles.capacity() * sizeof(TriangleRecord),
-                  triangles.size() * sizeof(TriangleRecord)))
-      std::vector<TriangleRecord>().swap(triangles);
-    if (oversized(lines.capacity() * sizeof(SwLineRecord), lines.size() * sizeof(SwLineRecord)))
-      std::vector<SwLineRecord>().swap(lines);
-    if (oversized(filed.capacity() * sizeof(FiledPrimitive), filed.size() * sizeof(FiledPrimitive)))
-      std::vector<FiledPrimitive>().swap(filed);
-    if (oversized(binned.capacity() * sizeof(uint32_t), binnedSize * sizeof(uint32_t)))
-      std::vector<uint32_t>().swap(binned);
+    const bool trim[6] = {
+        oversized(sources.capacity(), sourceBytes),
+        oversized(vertices.capacityBytes(), vertices.size() * sizeof(SwVertex)),
+        oversized(triangles.capacity() * sizeof(TriangleRecord),
+                  triangles.size() * sizeof(TriangleRecord)),
+        oversized(lines.capacity() * sizeof(SwLineRecord), lines.size() * sizeof(SwLineRecord)),
+        oversized(filed.capacity() * sizeof(FiledPrimitive), filed.size() * sizeof(FiledPrimitive)),
+        oversized(binned.capacity() * sizeof(uint32_t), binnedSize * sizeof(uint32_t))};
+    if (std::find(std::begin(trim), std::end(trim), true) == std::end(trim)) {
+      oversizedFlushes = 0;
+      return;
+    }
+    if (++oversizedFlushes < kTrimAfterFlushes) return;
+    oversizedFlushes = 0;
+    if (trim[0]) std::vector<uint8_t>().swap(sources);
+    if (trim[1]) vertices = VertexArena();
+    if (trim[2]) std::vector<TriangleRecord>().swap(triangles);
+    if (trim[3]) std::vector<SwLineRecord>().swap(lines);
+    if (trim[4]) std::vector<FiledPrimitive>().swap(filed);
+    if (trim[5]) std::vector<uint32_t>().swap(binned);
   }
+};
+
+// The bands [first, end) a processed job draws on. The bands drawn while
+// the caller files scan these for every job, band after band: kept apart
+// from the jobs, whose records lie kilobytes apart, they are read a cache
+// line for eight jobs.
+struct BandSpan {
+  int32_t first = 0, end = 0;
 };
 
 // The work space of one thread processing jobs: the outcodes of a draw's
 // vertices (the view volume's six bits and those of the user clip planes)
-// and the clipper's vertices.
+// and the clipper's vertices; and the primitives the thread filed under
+// each band this frame, counted apart from the other threads, whose counts
+// the flush adds up.
 struct Scratch {
   std::vector<uint16_t> codes = std::vector<uint16_t>(kSwMaxVertices);
   ClipWorkspace clip;
+  std::vector<uint32_t> bandWeights;
 };
 
 // What a dispatch to the workers runs.
@@ -379,7 +407,8 @@ struct SwRasterizer::Impl {
   bool FileTriangle(swrasterizer_detail::Job& job, uint32_t a, uint32_t b, uint32_t c);
   bool ClipAndFile(swrasterizer_detail::Job& job, swrasterizer_detail::Scratch& scratch,
                    const uint32_t index[3], uint32_t codes, bool odd);
-  void BinJob(swrasterizer_detail::Job& job, swrasterizer_detail::JobBands& summary);
+  void BinJob(swrasterizer_detail::Job& job, swrasterizer_detail::JobBands& summary,
+              swrasterizer_detail::Scratch& scratch);
 
   // ---- Drawing.
   void Flush();
@@ -403,6 +432,8 @@ struct SwRasterizer::Impl {
   // The frame's filed work, in order, and its draw records; the jobs are
   // reused flush after flush.
   std::unique_ptr<swrasterizer_detail::Job[]> chunks[swrasterizer_detail::kMaxChunks];
+  // The band spans of the jobs of each chunk, set with the job's done flag.
+  std::unique_ptr<swrasterizer_detail::BandSpan[]> spanChunks[swrasterizer_detail::kMaxChunks];
   int jobCount = 0;
   // The frame's state snapshots, in chunks that never move; the last one
   // serves the next draw as long as the state stays the same.
@@ -414,6 +445,22 @@ struct SwRasterizer::Impl {
   }
   swrasterizer_detail::Job& JobAt(int j) {
     return chunks[j / swrasterizer_detail::kChunkJobs][j % swrasterizer_detail::kChunkJobs];
+  }
+  swrasterizer_detail::BandSpan& SpanAt(int j) {
+    return spanChunks[j / swrasterizer_detail::kChunkJobs][j % swrasterizer_detail::kChunkJobs];
+  }
+  // Makes the chunk that holds job j, if not made yet.
+  void EnsureChunk(int j) {
+    const int chunk = j / swrasterizer_detail::kChunkJobs;
+    if (chunks[chunk]) return;
+    chunks[chunk] = std::make_unique<swrasterizer_detail::Job[]>(swrasterizer_detail::kChunkJobs);
+    spanChunks[chunk] =
+        std::make_unique<swrasterizer_detail::BandSpan[]>(swrasterizer_detail::kChunkJobs);
+  }
+  // A job is processed and binned: its band span goes beside it.
+  void NoteBands(int j) {
+    const swrasterizer_detail::JobBands& bands = JobAt(j).bands;
+    SpanAt(j) = swrasterizer_detail::BandSpan{bands.first, bands.end};
   }
   // Jobs complete for the workers ([0, filedJobs)) and the next one a
   // thread takes.
@@ -428,19 +475,20 @@ struct SwRasterizer::Impl {
   // .. bandJobStart[b + 1]).
   std::vector<uint32_t> bandJobs;
   std::vector<size_t> bandJobStart;
-  // The primitives filed under each band (counted as jobs are binned), and
-  // the bands in the order the workers take them: the busiest first, so
-  // that no large band is left for the end.
-  std::unique_ptr<std::atomic<uint32_t>[]> bandWeight;
-  int bandWeightCount = 0;
+  // The primitives filed under each band (the threads' counts added up at
+  // the flush), and the bands in the order the workers take them: the
+  // busiest first, so that no large band is left for the end.
+  std::vector<uint32_t> bandWeight;
   std::vector<int> bandOrder;
+  int bandProgressCount = 0;
   // The jobs processed without a gap from the first ([0, processedJobs)),
   // which the bands may draw while the caller goes on filing.
   alignas(64) std::atomic<int> processedJobs{0};
   std::mutex processedMutex;
   // Per band: the jobs it has drawn ([0, drawnJobs)), and whether a thread
-  // is drawing it now.
-  struct BandProgress {
+  // is drawing it now. Each on a cache line of its own: threads drawing
+  // neighbouring bands write them at once.
+  struct alignas(64) BandProgress {
     std::atomic<int> drawnJobs{0};
     std::atomic<bool> busy{false};
   };
@@ -588,13 +636,13 @@ void SwRasterizer::Impl::BeginFiling() {
     haveTarget = true;
     bandCount = (target.height + bandHeight - 1) / bandHeight;
     // No worker runs between frames' filings: the counts may be remade.
-    if (bandWeightCount < bandCount) {
-      bandWeight = std::make_unique<std::atomic<uint32_t>[]>(static_cast<size_t>(bandCount));
+    if (bandProgressCount < bandCount) {
       bandProgress = std::make_unique<BandProgress[]>(static_cast<size_t>(bandCount));
-      bandWeightCount = bandCount;
+      bandProgressCount = bandCount;
     }
+    for (const std::unique_ptr<swrasterizer_detail::Scratch>& own : scratch)
+      own->bandWeights.assign(static_cast<size_t>(bandCount), 0);
     for (int band = 0; band < bandCount; ++band) {
-      bandWeight[band].store(0);
       bandProgress[band].drawnJobs.store(0);
       bandProgress[band].busy.store(false);
     }
@@ -603,9 +651,7 @@ void SwRasterizer::Impl::BeginFiling() {
 
 uint32_t SwRasterizer::Impl::PushDraw(SwSpanRoutine routine, uint32_t interpolants) {
   // The record goes with the job filed next, whose chunk may not be made yet.
-  const int chunk = jobCount / swrasterizer_detail::kChunkJobs;
-  if (!chunks[chunk])
-    chunks[chunk] = std::make_unique<swrasterizer_detail::Job[]>(swrasterizer_detail::kChunkJobs);
+  EnsureChunk(jobCount);
   SwDrawRecord& d = JobAt(jobCount).record;
   d = SwDrawRecord{};
   d.routine = routine;
@@ -659,9 +705,7 @@ inline size_t Aligned16(size_t n) { return (n + 15) & ~size_t{15}; }
 
 swrasterizer_detail::Job& SwRasterizer::Impl::NewJob(swrasterizer_detail::JobKind kind,
                                                      uint32_t draw) {
-  using swrasterizer_detail::kChunkJobs;
-  const int chunk = jobCount / kChunkJobs;
-  if (!chunks[chunk]) chunks[chunk] = std::make_unique<swrasterizer_detail::Job[]>(kChunkJobs);
+  EnsureChunk(jobCount);
   swrasterizer_detail::Job& job = JobAt(jobCount++);
   job.kind = kind;
   job.draw = draw;
@@ -691,7 +735,8 @@ void SwRasterizer::Impl::ProcessAtOnce(swrasterizer_detail::Job& job) {
   else
     ProcessTriangles(job, *scratch[0]);
   job.live = nullptr;
-  BinJob(job, job.bands);
+  BinJob(job, job.bands, *scratch[0]);
+  NoteBands(jobCount - 1);
 #if defined(__SSE2__)
   _mm_setcsr(callerControl);
 #endif
@@ -733,7 +778,8 @@ void SwRasterizer::Impl::ProcessFiledJobs(int slot) {
     if (!nextJob.compare_exchange_weak(j, j + 1, std::memory_order_acquire)) continue;
     swrasterizer_detail::Job& filedJob = JobAt(j);
     ProcessJob(filedJob, own);
-    BinJob(filedJob, filedJob.bands);
+    BinJob(filedJob, filedJob.bands, own);
+    NoteBands(j);
     filedJob.done.store(true, std::memory_order_release);
     j = nextJob.load(std::memory_order_acquire);
   }
@@ -1091,7 +1137,8 @@ void SwRasterizer::Impl::ProcessLines(swrasterizer_detail::Job& job,
 
 // The job's primitives by band, each band's in the order they were made.
 void SwRasterizer::Impl::BinJob(swrasterizer_detail::Job& job,
-                                swrasterizer_detail::JobBands& summary) {
+                                swrasterizer_detail::JobBands& summary,
+                                swrasterizer_detail::Scratch& scratch) {
   summary = swrasterizer_detail::JobBands{};
   summary.record = &job.record;
   job.binnedSize = 0;
@@ -1127,9 +1174,12 @@ void SwRasterizer::Impl::BinJob(swrasterizer_detail::Job& job,
     const int from = p.firstRow / bandHeight, last = (p.endRow - 1) / bandHeight;
     for (int band = from; band <= last; ++band) refs[offsets[band - first]++] = p.ref;
   }
+  // A work space made during this frame counts from nothing.
+  std::vector<uint32_t>& weights = scratch.bandWeights;
+  if (weights.size() < static_cast<size_t>(bandCount))
+    weights.resize(static_cast<size_t>(bandCount), 0);
   for (size_t i = spans; i > 0; --i) {
-    bandWeight[first + static_cast<int>(i) - 1].fetch_add(offsets[i] - offsets[i - 1],
-                                                          std::memory_order_relaxed);
+    weights[static_cast<size_t>(first) + i - 1] += offsets[i] - offsets[i - 1];
     offsets[i] = offsets[i - 1];
   }
   offsets[0] = 0;
@@ -1261,7 +1311,10 @@ void SwRasterizer::Impl::DrawBandsSoFar(int slot) {
     const int from = progress.drawnJobs.load(std::memory_order_relaxed);
     const int top = band * bandHeight;
     const int bottom = std::min(top + bandHeight, target.height);
-    for (int j = from; j < processed; ++j) DrawJobInBand(JobAt(j).bands, band, top, bottom);
+    for (int j = from; j < processed; ++j) {
+      const swrasterizer_detail::BandSpan& span = SpanAt(j);
+      if (band >= span.first && band < span.end) DrawJobInBand(JobAt(j).bands, band, top, bottom);
+    }
     progress.drawnJobs.store(std::max(from, processed), std::memory_order_relaxed);
     progress.busy.store(false, std::memory_order_release);
   }
@@ -1411,9 +1464,12 @@ void SwRasterizer::Impl::Flush() {
     bandJobStart[0] = 0;
     bandOrder.resize(static_cast<size_t>(used));
     for (int band = 0; band < used; ++band) bandOrder[static_cast<size_t>(band)] = band;
+    bandWeight.assign(static_cast<size_t>(bandCount), 0);
+    for (const std::unique_ptr<swrasterizer_detail::Scratch>& own : scratch)
+      for (size_t band = 0; band < bandWeight.size() && band < own->bandWeights.size(); ++band)
+        bandWeight[band] += own->bandWeights[band];
     std::stable_sort(bandOrder.begin(), bandOrder.end(), [&](int a, int b) {
-      return bandWeight[a].load(std::memory_order_relaxed) >
-             bandWeight[b].load(std::memory_order_relaxed);
+      return bandWeight[static_cast<size_t>(a)] > bandWeight[static_cast<size_t>(b)];
     });
     if (used > 0) Dispatch(swrasterizer_detail::Phase::kBands, used);
   }

@@ -1088,4 +1088,72 @@ TEST_F(SwRasterizerTest, BandsDrawnWhileDrawsAreFiledKeepTheFilingOrder) {
   }
 }
 
+
+// Tall triangles filed among many small draws, so that the threads draw
+// bands while the caller still files: each tall one reaches from the top
+// band to the bottom one (its last rows on the frame's last rows, its
+// corners on band boundaries and beside them), and thin slivers lie astride
+// the boundaries, covering two bands each. A band must draw every filed
+// draw that reaches into it, in filing order, whichever thread draws it and
+// however many draws it skips: every setting draws what one thread draws.
+TEST_F(SwRasterizerTest, DrawsReachingIntoBandsDrawnDuringFilingAreDrawnThere) {
+  struct Setting {
+    int threads, bandRows;
+  };
+  const Setting settings[] = {{1, 16}, {2, 16}, {3, 5}, {6, 16}, {6, 1}, {4, 96}};
+  std::unique_ptr<Frame> reference;
+  for (const Setting& setting : settings) {
+    auto frame = std::make_unique<Frame>(128, 96);
+    frame->raster.SetThreadCount(setting.threads);
+    frame->raster.SetBandHeight(setting.bandRows);
+    SwRasterState& s = frame->State();
+    std::mt19937 random(91);
+    std::uniform_real_distribution<float> across(0.0f, 118.0f), down(0.0f, 88.0f);
+    for (int i = 0; i < 900; ++i) {
+      s.stencilRef = static_cast<uint8_t>(i);
+      const float x = across(random), y = down(random);
+      if (i % 7 == 3) {
+        // From the top row to the bottom one, five pixels wide at one end
+        // and coming to a point at the other.
+        const float top = static_cast<float>(i % 3) * 0.5f;
+        const float point = x + 2.0f - static_cast<float>(i % 11);
+        if (i % 2 == 0)
+          frame->DrawList(133, {At(x, top), At(x + 5.0f, top), At(point, 96.0f)}, {0, 1, 2});
+        else
+          frame->DrawList(133, {At(point, top), At(x + 5.0f, 96.0f), At(x, 96.0f)}, {0, 1, 2});
+      } else if (i % 7 == 5) {
+        // A sliver of one or two rows astride a boundary of bands of 16.
+        const float boundary = 16.0f * static_cast<float>(1 + i % 5);
+        frame->DrawList(133, {At(x, boundary - 0.7f), At(x + 9.0f, boundary - 0.6f),
+                              At(x, boundary + 0.8f)},
+                        {0, 1, 2});
+      } else {
+        frame->DrawList(133, Quad(x, y, x + 3.0f + i % 5, y + 2.0f + i % 4), kQuadIndices);
+      }
+    }
+    frame->raster.Flush();
+    if (!reference) {
+      reference = std::move(frame);
+      // The last draw to reach a pixel marks it: the tall triangles show
+      // on the top and the bottom rows, the slivers on both sides of a
+      // boundary.
+      int top = 0, bottom = 0, above = 0, below = 0;
+      for (int x = 0; x < 128; ++x) {
+        top += reference->Stencil(x, 0) != 0;
+        bottom += reference->Stencil(x, 95) != 0;
+        above += reference->Stencil(x, 31) != 0;
+        below += reference->Stencil(x, 32) != 0;
+      }
+      EXPECT_GT(top, 20);
+      EXPECT_GT(bottom, 20);
+      EXPECT_GT(above, 20);
+      EXPECT_GT(below, 20);
+      continue;
+    }
+    SCOPED_TRACE(testing::Message() << setting.threads << " threads, bands of "
+                                    << setting.bandRows);
+    EXPECT_TRUE(frame->stencil == reference->stencil);
+  }
+}
+
 }  // namespace
