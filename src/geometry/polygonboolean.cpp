@@ -644,20 +644,16 @@ bool IsInside(double px, double py, const Chain& chain) {
   for (const Ring& ring : chain.rings) {
     if (py < ring.minY || py > ring.maxY) continue;
     if (px > ring.maxX + 1e-9 * (std::fabs(ring.maxX) + std::fabs(ring.minX)) + 1e-12) continue;
-    int i = ring.head;
-    do {
-      const ClipVertex& a = chain.pool[static_cast<size_t>(i)];
-      int j = a.next;
-      while (chain.pool[static_cast<size_t>(j)].crossing) {
-        j = chain.pool[static_cast<size_t>(j)].next;
-      }
-      const ClipVertex& b = chain.pool[static_cast<size_t>(j)];
+    // The plain vertices lie in a row from the head, in ring order.
+    const ClipVertex* plain = &chain.pool[static_cast<size_t>(ring.head)];
+    for (int k = 0; k < ring.count; ++k) {
+      const ClipVertex& a = plain[k];
+      const ClipVertex& b = plain[k + 1 == ring.count ? 0 : k + 1];
       if ((py <= a.y) != (py <= b.y)) {
         const double x = b.x + (py - b.y) * (a.x - b.x) / (a.y - b.y);
         if (px <= x) inside = !inside;
       }
-      i = j;
-    } while (i != ring.head);
+    }
   }
   return inside;
 }
@@ -1498,6 +1494,13 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   const size_t totalCrossings = crossingCount * 2;
   std::vector<CurvePoint> tracedPoints;
   std::vector<Point2> tracedRing;
+  // Room taken once rather than grown outline by outline: no more than
+  // is kept, and no more than the rings' vertices.
+  if (crossingCount > 0) {
+    const size_t room = std::min(kKeptTraceRoom, chainA.pool.size() + chainB.pool.size());
+    tracedPoints.reserve(room);
+    tracedRing.reserve(room);
+  }
   for (const Ring& ring : chainA.rings) {
     int i = ring.head;
     do {
