@@ -268,6 +268,7 @@ void SampleRing(const Curve& curve, std::vector<RingSample>& out) {
 // The rings of curves [begin, end) of the list, moved by (dx, dy).
 void BuildRings(Chain& chain, const CurveList& curves, int begin, int end, double dx, double dy) {
   std::vector<RingSample> samples;
+  chain.rings.reserve(static_cast<size_t>(end - begin));
   for (int c = begin; c < end; ++c) {
     SampleRing(*curves[static_cast<size_t>(c)], samples);
     if (samples.size() < 3) continue;
@@ -489,6 +490,7 @@ bool FindCrossings(const Chain& a, const Chain& b, size_t limit, std::vector<Cro
   // The cells are listed once per edge (with the edge's own count of
   // them), then sorted into the cells' lists by counting.
   std::vector<int> visited;
+  visited.reserve(2 * static_cast<size_t>(nb));
   std::vector<int> visitedCount;
   auto file = [&](const Chain& chain, const std::vector<EdgeBox>& boxes, Filing& filing) {
     const int n = static_cast<int>(boxes.size());
@@ -789,9 +791,10 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
   // rings (the first operand's, then the second's, each in curve order)
   // the crossings come in that order already; the sort is a safeguard.
   std::vector<Cut> cuts;
+  cuts.reserve(chains[0]->pool.size() - static_cast<size_t>(chains[0]->plainCount) +
+               chains[1]->pool.size() - static_cast<size_t>(chains[1]->plainCount));
   for (int c = 0; c < 2; ++c) {
     const Chain& chain = *chains[c];
-    cuts.reserve(cuts.size() + chain.pool.size() - static_cast<size_t>(chain.plainCount));
     for (const Ring& ring : chain.rings) {
       if (!ring.hasCrossings) continue;
       int i = ring.head;
@@ -1208,6 +1211,8 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
   std::vector<uint8_t> taken(n, 0);
   auto addGroup = [&](const std::vector<size_t>& members) {
     CurveGroup group;
+    group.curves.reserve(members.size());
+    group.rings.reserve(members.size());
     for (size_t k = 0; k < members.size(); ++k) {
       ResultCurve& member = curves[members[k]];
       Orient(member, k == 0 ? kFacingUp : kFacingDown);
@@ -1218,8 +1223,14 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
     }
     groups.push_back(std::move(group));
   };
+  // A group of one curve, without a list of its own each time.
+  std::vector<size_t> single(1);
+  auto addSingle = [&](size_t i) {
+    single[0] = i;
+    addGroup(single);
+  };
   if (n < 2) {
-    for (size_t i = 0; i < n; ++i) addGroup({i});
+    for (size_t i = 0; i < n; ++i) addSingle(i);
     return;
   }
 
@@ -1253,7 +1264,8 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
       return static_cast<int>(k);
     };
     const size_t cells = static_cast<size_t>(side) * static_cast<size_t>(side);
-    std::vector<int> start(cells + 1, 0);
+    // The grid's lists; a few curves need none.
+    std::vector<int> start(few ? 0 : cells + 1, 0);
     std::vector<int> wide;
     struct Span {
       int x0, x1, y0, y1;
@@ -1275,9 +1287,10 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
         for (int x = span.x0; x <= span.x1; ++x) ++start[static_cast<size_t>(y * side + x) + 1];
       }
     }
-    for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
-    std::vector<int> filed(static_cast<size_t>(start[cells]));
-    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t c = 0; c + 1 < start.size(); ++c) start[c + 1] += start[c];
+    std::vector<int> filed(few ? 0 : static_cast<size_t>(start[cells]));
+    std::vector<int> fill(few ? 0 : cells);
+    std::copy(start.begin(), start.begin() + static_cast<ptrdiff_t>(fill.size()), fill.begin());
     for (size_t i = 0; i < spans.size(); ++i) {
       const Span& span = spans[i];
       for (int y = span.y0; y <= span.y1; ++y) {
@@ -1372,7 +1385,7 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
     }
   }
   for (size_t i = 0; i < n; ++i) {
-    if (!taken[i]) addGroup({i});
+    if (!taken[i]) addSingle(i);
   }
 }
 
@@ -1439,6 +1452,8 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   Chain chainA;
   Chain chainB;
   std::vector<Crossing> crossings;
+  // Room for the few crossings most operands have.
+  crossings.reserve(16);
   bool found = false;
   bool tooMany = false;
   double nudgeX = 0.0;
