@@ -811,14 +811,15 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
   for (const Cut& cut : cuts) ++curveStart[static_cast<size_t>(cut.curve) + 1];
   for (size_t c = 0; c < curves.size(); ++c) curveStart[c + 1] += curveStart[c];
 
-  // Split from the last cut of each curve back: segments from the last,
-  // each from its largest parameter down, so that the indices and
-  // parameters of the cuts still to come stay valid. The curve's list
-  // grows once, and its points move up from the back: after the splits of
-  // a segment its start point moves to its place (past the new points of
-  // the segments before it), and each new point is written straight to
-  // its place after that; the places above are the later segments', the
-  // points below have not moved yet.
+  // A segment's splits touch only its own points: its start's out-handle
+  // and its end's in-handle (and the points they make), so the segments
+  // are split one after the other, from the first. Within a segment the
+  // cuts go from its largest parameter down, so that the parameters of
+  // the cuts still to come stay valid; its new points are made in a small
+  // list and follow its start point into the split curve, which is built
+  // in order in a list of its final size.
+  std::vector<CurvePoint> made;
+  std::vector<CurvePoint> split;
   for (size_t curveIndex = 0; curveIndex < curves.size(); ++curveIndex) {
     const int begin = curveStart[curveIndex];
     const int end = curveStart[curveIndex + 1];
@@ -826,28 +827,22 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
     Curve& curve = *curves[curveIndex];
     std::vector<CurvePoint>& points = curve.points;
     const int n = curve.Count();
-    points.resize(static_cast<size_t>(n) + static_cast<size_t>(end - begin));
-    int k = end;
-    for (int segment = n - 1; segment >= 0; --segment) {
-      // Cuts [cutsFrom, k) lie on this segment; `cutsFrom - begin` cuts
-      // lie on the segments before it.
-      int cutsFrom = k;
-      while (cutsFrom > begin && cuts[static_cast<size_t>(cutsFrom) - 1].segment == segment) {
-        --cutsFrom;
-      }
-      const size_t place = static_cast<size_t>(segment + (cutsFrom - begin));
-      // The segment's end when it has no later cut: the next point, at
-      // its place already (the first point never moves).
-      const size_t next =
-          segment == n - 1 ? 0 : static_cast<size_t>(segment + 1 + (k - begin));
-      for (int c = k; c-- > cutsFrom;) {
+    split.clear();
+    split.reserve(static_cast<size_t>(n) + static_cast<size_t>(end - begin));
+    int k = begin;
+    for (int segment = 0; segment < n; ++segment) {
+      // Cuts [k, cutsTo) lie on this segment.
+      int cutsTo = k;
+      while (cutsTo < end && cuts[static_cast<size_t>(cutsTo)].segment == segment) ++cutsTo;
+      const size_t next = segment == n - 1 ? 0 : static_cast<size_t>(segment + 1);
+      made.resize(static_cast<size_t>(cutsTo - k));
+      for (int c = cutsTo; c-- > k;) {
         const Cut& cut = cuts[static_cast<size_t>(c)];
-        const bool later = c + 1 < k;
-        const size_t at = place + 1 + static_cast<size_t>(c - cutsFrom);
+        const bool later = c + 1 < cutsTo;
         CurvePoint& p0 = points[static_cast<size_t>(segment)];
         // The segment's end: the point the last split of it made, else
         // the next curve point.
-        CurvePoint& p1 = later ? points[at + 1] : points[next];
+        CurvePoint& p1 = later ? made[static_cast<size_t>(c + 1 - k)] : points[next];
         // The piece left of the later cuts runs from 0 to `limit` of the
         // segment as it was.
         const float limit = later ? cuts[static_cast<size_t>(c) + 1].param : 1.0f;
@@ -858,14 +853,17 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
         mid.id = curve.TakeNextId();
         // Both pieces of a straight segment stay straight.
         if (straight) mid.inHandle = mid.outHandle = mid.position;
-        points[at] = mid;
+        made[static_cast<size_t>(c - k)] = mid;
       }
-      if (place != static_cast<size_t>(segment)) {
-        points[place] = points[static_cast<size_t>(segment)];
-      }
-      k = cutsFrom;
+      split.push_back(points[static_cast<size_t>(segment)]);
+      split.insert(split.end(), made.begin(), made.end());
+      k = cutsTo;
     }
+    // The last segment's splits shorten the first point's in-handle.
+    split.front() = points.front();
+    points.swap(split);
   }
+  std::vector<CurvePoint>().swap(split);
 
   // A vertex's point: its segment's start moved up by the cuts before it
   // on its curve; a crossing is the point its own cut made. Along a ring
