@@ -773,9 +773,73 @@ CurvePoint SplitPoints(CurvePoint& p0, CurvePoint& p1, float t) {
   return mid;
 }
 
-// Splits every working curve at its crossings and gives each vertex the
-// curve point it sits on (crossings) or after (plain vertices).
-void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
+// A working curve as split at its cuts. The curve keeps its own points
+// (their handles shortened where a cut falls next to them); the points the
+// cuts make are held apart, without the parameters, which each takes from
+// its segment's start point. A curve without cuts has no lists.
+struct SplitCurve {
+  // The index in the split curve of each curve point, and its count last.
+  std::vector<int> starts;
+  struct Made {
+    Point3 position;
+    Point3 inHandle;
+    Point3 outHandle;
+    int32_t id = 0;
+    int32_t kind = kPointBezierCorner;
+  };
+  // The points the cuts make, in curve order.
+  std::vector<Made> made;
+};
+
+// Reads the points of a split working curve by their index in it. A step
+// of one from the last point read needs no search.
+class SplitReader {
+ public:
+  SplitReader(const Curve& curve, const SplitCurve& split) : curve_(curve), split_(split) {}
+
+  int Count() const { return split_.starts.empty() ? curve_.Count() : split_.starts.back(); }
+
+  CurvePoint At(int k) {
+    if (split_.starts.empty()) return curve_.points[static_cast<size_t>(k)];
+    const std::vector<int>& starts = split_.starts;
+    const int n = curve_.Count();
+    if (k < starts[static_cast<size_t>(segment_)] ||
+        k >= starts[static_cast<size_t>(segment_) + 1]) {
+      if (segment_ + 1 < n && k >= starts[static_cast<size_t>(segment_) + 1] &&
+          k < starts[static_cast<size_t>(segment_) + 2]) {
+        ++segment_;
+      } else if (segment_ > 0 && k < starts[static_cast<size_t>(segment_)] &&
+                 k >= starts[static_cast<size_t>(segment_) - 1]) {
+        --segment_;
+      } else {
+        segment_ = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), k) -
+                                    starts.begin()) - 1;
+      }
+    }
+    const int start = starts[static_cast<size_t>(segment_)];
+    CurvePoint point = curve_.points[static_cast<size_t>(segment_)];
+    if (k == start) return point;
+    const SplitCurve::Made& made =
+        split_.made[static_cast<size_t>(start - segment_ + (k - start - 1))];
+    point.position = made.position;
+    point.inHandle = made.inHandle;
+    point.outHandle = made.outHandle;
+    point.id = made.id;
+    point.kind = made.kind;
+    return point;
+  }
+
+ private:
+  const Curve& curve_;
+  const SplitCurve& split_;
+  int segment_ = 0;
+};
+
+// Splits every working curve at its crossings (into `splits`, one per
+// curve) and gives each vertex the curve point it sits on (crossings) or
+// after (plain vertices), by its index in the split curve.
+void SplitCurvesAtCrossings(CurveList& curves, std::vector<SplitCurve>& splits,
+                            Chain* chains[2]) {
   struct Cut {
     int curve;
     int segment;
@@ -816,10 +880,9 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
   // are split one after the other, from the first. Within a segment the
   // cuts go from its largest parameter down, so that the parameters of
   // the cuts still to come stay valid; its new points are made in a small
-  // list and follow its start point into the split curve, which is built
-  // in order in a list of its final size.
+  // list, then kept apart from the curve's own.
+  splits.assign(curves.size(), SplitCurve());
   std::vector<CurvePoint> made;
-  std::vector<CurvePoint> split;
   for (size_t curveIndex = 0; curveIndex < curves.size(); ++curveIndex) {
     const int begin = curveStart[curveIndex];
     const int end = curveStart[curveIndex + 1];
@@ -827,10 +890,12 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
     Curve& curve = *curves[curveIndex];
     std::vector<CurvePoint>& points = curve.points;
     const int n = curve.Count();
-    split.clear();
-    split.reserve(static_cast<size_t>(n) + static_cast<size_t>(end - begin));
+    SplitCurve& split = splits[curveIndex];
+    split.starts.resize(static_cast<size_t>(n) + 1);
+    split.made.reserve(static_cast<size_t>(end - begin));
     int k = begin;
     for (int segment = 0; segment < n; ++segment) {
+      split.starts[static_cast<size_t>(segment)] = segment + (k - begin);
       // Cuts [k, cutsTo) lie on this segment.
       int cutsTo = k;
       while (cutsTo < end && cuts[static_cast<size_t>(cutsTo)].segment == segment) ++cutsTo;
@@ -855,15 +920,13 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
         if (straight) mid.inHandle = mid.outHandle = mid.position;
         made[static_cast<size_t>(c - k)] = mid;
       }
-      split.push_back(points[static_cast<size_t>(segment)]);
-      split.insert(split.end(), made.begin(), made.end());
+      for (const CurvePoint& mid : made) {
+        split.made.push_back({mid.position, mid.inHandle, mid.outHandle, mid.id, mid.kind});
+      }
       k = cutsTo;
     }
-    // The last segment's splits shorten the first point's in-handle.
-    split.front() = points.front();
-    points.swap(split);
+    split.starts[static_cast<size_t>(n)] = n + (end - begin);
   }
-  std::vector<CurvePoint>().swap(split);
 
   // A vertex's point: its segment's start moved up by the cuts before it
   // on its curve; a crossing is the point its own cut made. Along a ring
@@ -1491,7 +1554,14 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
     MarkDirections(chainB, insideA, keepOutsideB);
   }
   Chain* chains[2] = {&chainA, &chainB};
-  if (crossingCount > 0) SplitCurvesAtCrossings(curves, chains);
+  std::vector<SplitCurve> splits;
+  if (crossingCount > 0) SplitCurvesAtCrossings(curves, splits, chains);
+  // The split working curve of a vertex.
+  auto readerOf = [&](int curve) {
+    static const SplitCurve kUncut;
+    return SplitReader(*curves[static_cast<size_t>(curve)],
+                       splits.empty() ? kUncut : splits[static_cast<size_t>(curve)]);
+  };
 
   std::vector<ResultCurve> results;
   // Ring positions of the first operand without the nudge.
@@ -1529,7 +1599,7 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
           ClipVertex& v = chain->pool[static_cast<size_t>(current)];
           if (v.visited || ++steps > totalCrossings) return false;
           v.visited = true;
-          const Curve& curve = *curves[static_cast<size_t>(v.curve)];
+          SplitReader curve = readerOf(v.curve);
           const int n = curve.Count();
           // The next and the previous point index around the curve.
           auto after = [n](int k) { return k + 1 == n ? 0 : k + 1; };
@@ -1546,12 +1616,12 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
             if (forward) {
               while (last != w.point) {
                 last = after(last);
-                tracedPoints.push_back(curve.points[static_cast<size_t>(last)]);
+                tracedPoints.push_back(curve.At(last));
               }
             } else {
               while (last != after(w.point)) {
                 last = before(last);
-                tracedPoints.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
+                tracedPoints.push_back(Swapped(curve.At(last)));
               }
             }
           }
@@ -1560,20 +1630,19 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
           if (forward) {
             while (last != b && after(last) != b) {
               last = after(last);
-              tracedPoints.push_back(curve.points[static_cast<size_t>(last)]);
+              tracedPoints.push_back(curve.At(last));
             }
           } else {
             while (last != b && before(last) != b) {
               last = before(last);
-              tracedPoints.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
+              tracedPoints.push_back(Swapped(curve.At(last)));
             }
           }
           arrived.visited = true;
           Chain* otherChain = chain == &chainA ? &chainB : &chainA;
           const ClipVertex& leave = otherChain->pool[static_cast<size_t>(arrived.neighbour)];
-          const CurvePoint& in = curve.points[static_cast<size_t>(b)];
-          const CurvePoint& out =
-              curves[static_cast<size_t>(leave.curve)]->points[static_cast<size_t>(leave.point)];
+          const CurvePoint in = curve.At(b);
+          const CurvePoint out = readerOf(leave.curve).At(leave.point);
           // The junction: where this curve arrives, leaving along the other.
           CurvePoint junction = in;
           junction.inHandle = forward ? in.inHandle : in.outHandle;
@@ -1632,6 +1701,7 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   chainB = Chain();
   curves.clear();
   curves.shrink_to_fit();
+  std::vector<SplitCurve>().swap(splits);
 
   // Result ids start above every id of the operands, unless the operands'
   // ids leave no room for them (only a hand-made file does that).
