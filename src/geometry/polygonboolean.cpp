@@ -1571,25 +1571,40 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
     return Point2(static_cast<float>(v.x - dx), static_cast<float>(v.y - dy));
   };
 
-  // Traces every outline that starts at a crossing of the first operand.
-  // The points and the ring are gathered in lists that keep their room
-  // from one outline to the next; each result takes a copy of its size.
+  // Traces every outline that starts at a crossing of the first operand,
+  // in two passes. The walk along the rings gathers each outline's ring
+  // and, for each crossing it leaves, the run of split curve points it
+  // takes and where it turns onto the other curve; the points are made
+  // once the rings are gone, so that the rings and the outlines' points do
+  // not take room at the same time. An outline's ring is gathered in a
+  // list that keeps its room from one outline to the next; its result
+  // takes a copy of its size. The traced results come first, their curves
+  // made in the second pass.
+  struct Leg {
+    int curve;       // the working curve the leg runs along
+    int from;        // the split curve point it leaves (not taken)
+    int count;       // the points it takes, a step of one each
+    int arrival;     // the split curve point at the crossing it reaches
+    int leaveCurve;  // the curve and point it turns onto there
+    int leavePoint;
+    bool forward;
+    bool leaveForward;
+  };
+  std::vector<Leg> legs;
+  legs.reserve(crossingCount);
+  // The first leg of each traced outline, and the count of legs last.
+  std::vector<size_t> firstLegs(1, 0);
   const size_t totalCrossings = crossingCount * 2;
-  std::vector<CurvePoint> tracedPoints;
   std::vector<Point2> tracedRing;
   // Room taken once rather than grown outline by outline: no more than
   // is kept, and no more than the rings' vertices.
-  if (crossingCount > 0) {
-    const size_t room = std::min(kKeptTraceRoom, chainA.pool.size() + chainB.pool.size());
-    tracedPoints.reserve(room);
-    tracedRing.reserve(room);
-  }
+  const size_t room = std::min(kKeptTraceRoom, chainA.pool.size() + chainB.pool.size());
+  if (crossingCount > 0) tracedRing.reserve(room);
   for (const Ring& ring : chainA.rings) {
     int i = ring.head;
     do {
       const ClipVertex& candidate = chainA.pool[static_cast<size_t>(i)];
       if (candidate.crossing && !candidate.visited) {
-        tracedPoints.clear();
         tracedRing.clear();
         Chain* chain = &chainA;
         int current = i;
@@ -1599,13 +1614,13 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
           ClipVertex& v = chain->pool[static_cast<size_t>(current)];
           if (v.visited || ++steps > totalCrossings) return false;
           v.visited = true;
-          SplitReader curve = readerOf(v.curve);
-          const int n = curve.Count();
+          const int n = readerOf(v.curve).Count();
           // The next and the previous point index around the curve.
           auto after = [n](int k) { return k + 1 == n ? 0 : k + 1; };
           auto before = [n](int k) { return k == 0 ? n - 1 : k - 1; };
           const bool forward = v.forward;
           int last = v.point;
+          int taken = 0;
           int walk = current;
           while (true) {
             walk = forward ? chain->pool[static_cast<size_t>(walk)].next
@@ -1616,12 +1631,12 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
             if (forward) {
               while (last != w.point) {
                 last = after(last);
-                tracedPoints.push_back(curve.At(last));
+                ++taken;
               }
             } else {
               while (last != after(w.point)) {
                 last = before(last);
-                tracedPoints.push_back(Swapped(curve.At(last)));
+                ++taken;
               }
             }
           }
@@ -1630,50 +1645,36 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
           if (forward) {
             while (last != b && after(last) != b) {
               last = after(last);
-              tracedPoints.push_back(curve.At(last));
+              ++taken;
             }
           } else {
             while (last != b && before(last) != b) {
               last = before(last);
-              tracedPoints.push_back(Swapped(curve.At(last)));
+              ++taken;
             }
           }
           arrived.visited = true;
           Chain* otherChain = chain == &chainA ? &chainB : &chainA;
           const ClipVertex& leave = otherChain->pool[static_cast<size_t>(arrived.neighbour)];
-          const CurvePoint in = curve.At(b);
-          const CurvePoint out = readerOf(leave.curve).At(leave.point);
-          // The junction: where this curve arrives, leaving along the other.
-          CurvePoint junction = in;
-          junction.inHandle = forward ? in.inHandle : in.outHandle;
-          junction.outHandle = leave.forward ? out.outHandle : out.inHandle;
-          junction.id = 0;
-          junction.kind = kPointBezierCorner;
-          tracedPoints.push_back(junction);
+          legs.push_back({v.curve, v.point, taken, b, leave.curve, leave.point, forward,
+                          leave.forward});
           const int next = arrived.neighbour;
           chain = otherChain;
           if (chain == &chainA && next == start) break;
           current = next;
         }
-        auto traced = std::make_unique<Curve>();
-        traced->points.assign(tracedPoints.begin(), tracedPoints.end());
-        traced->closed = true;
-        traced->ResetNextId();
-        RemoveNearDuplicates(*traced, kResultMergeDistance);
-        if (traced->Count() >= 2) {
-          ResultCurve result;
-          result.ring.assign(tracedRing.begin(), tracedRing.end());
-          result.curve = std::move(traced);
-          results.push_back(std::move(result));
-        }
+        ResultCurve result;
+        result.ring.assign(tracedRing.begin(), tracedRing.end());
+        results.push_back(std::move(result));
+        firstLegs.push_back(legs.size());
         // A long outline's room goes with it rather than stay beside the
         // results while the rest are traced.
-        if (tracedPoints.capacity() > kKeptTraceRoom) std::vector<CurvePoint>().swap(tracedPoints);
         if (tracedRing.capacity() > kKeptTraceRoom) std::vector<Point2>().swap(tracedRing);
       }
       i = chainA.pool[static_cast<size_t>(i)].next;
     } while (i != ring.head);
   }
+  std::vector<Point2>().swap(tracedRing);
 
   // Rings without a crossing are kept whole where the operation keeps
   // them: the first operand's, then the second's.
@@ -1696,9 +1697,53 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
     }
   }
 
-  // The rings and the split working curves are done with.
+  // The rings are done with.
   chainA = Chain();
   chainB = Chain();
+
+  // The traced outlines' points, leg by leg: the run of points each takes,
+  // then the junction where it arrives on its curve and leaves along the
+  // other. The points are gathered in a list that keeps its room from one
+  // outline to the next; each curve takes a copy of its size.
+  std::vector<CurvePoint> tracedPoints;
+  if (!legs.empty()) tracedPoints.reserve(room);
+  for (size_t r = 0; r + 1 < firstLegs.size(); ++r) {
+    tracedPoints.clear();
+    for (size_t l = firstLegs[r]; l < firstLegs[r + 1]; ++l) {
+      const Leg& leg = legs[l];
+      SplitReader curve = readerOf(leg.curve);
+      const int n = curve.Count();
+      int last = leg.from;
+      for (int k = 0; k < leg.count; ++k) {
+        if (leg.forward) {
+          last = last + 1 == n ? 0 : last + 1;
+          tracedPoints.push_back(curve.At(last));
+        } else {
+          last = last == 0 ? n - 1 : last - 1;
+          tracedPoints.push_back(Swapped(curve.At(last)));
+        }
+      }
+      const CurvePoint in = curve.At(leg.arrival);
+      const CurvePoint out = readerOf(leg.leaveCurve).At(leg.leavePoint);
+      // The junction: where this curve arrives, leaving along the other.
+      CurvePoint junction = in;
+      junction.inHandle = leg.forward ? in.inHandle : in.outHandle;
+      junction.outHandle = leg.leaveForward ? out.outHandle : out.inHandle;
+      junction.id = 0;
+      junction.kind = kPointBezierCorner;
+      tracedPoints.push_back(junction);
+    }
+    auto traced = std::make_unique<Curve>();
+    traced->points.assign(tracedPoints.begin(), tracedPoints.end());
+    traced->closed = true;
+    traced->ResetNextId();
+    RemoveNearDuplicates(*traced, kResultMergeDistance);
+    results[r].curve = std::move(traced);
+    if (tracedPoints.capacity() > kKeptTraceRoom) std::vector<CurvePoint>().swap(tracedPoints);
+  }
+
+  // The legs and the split working curves are done with.
+  std::vector<Leg>().swap(legs);
   curves.clear();
   curves.shrink_to_fit();
   std::vector<SplitCurve>().swap(splits);
