@@ -17,9 +17,9 @@
 //
 // Before the timings the program checks that both give the same areas
 // (relative difference printed, 1e-6 expected); each family case is
-// checked the first time it runs, and for the stars the peak of live heap
-// memory during one operation is measured on both sides (every allocation
-// of the program is counted). After the timings it prints the median of
+// checked the first time it runs, and the peak of live heap memory during
+// one operation is measured on both sides (every allocation of the program
+// is counted). After the timings it prints the median of
 // each side and the ratio of the medians (run with
 // --benchmark_repetitions=5 --benchmark_report_aggregates_only=true).
 #include <benchmark/benchmark.h>
@@ -336,8 +336,8 @@ long long PeakHeap(F&& f) {
   return heapcount::peak.load() - start;
 }
 
-// What the first run of a family case found: both areas and, for the
-// stars, the peak heap of one operation on each side.
+// What the first run of a family case found: both areas and the peak
+// heap of one operation on each side.
 struct CaseCheck {
   size_t vertices = 0;
   double ours = 0.0;
@@ -358,13 +358,8 @@ void CheckCase(int family, int n, int operation) {
   const Pair& pair = FamilyPair(family, n);
   CaseCheck check;
   check.vertices = pair.vertices;
-  if (family == kStars) {
-    check.oursPeak = PeakHeap([&] { check.ours = OurArea(pair, operation); });
-    check.theirsPeak = PeakHeap([&] { check.theirs = ClipperArea(pair, operation); });
-  } else {
-    check.ours = OurArea(pair, operation);
-    check.theirs = ClipperArea(pair, operation);
-  }
+  check.oursPeak = PeakHeap([&] { check.ours = OurArea(pair, operation); });
+  check.theirsPeak = PeakHeap([&] { check.theirs = ClipperArea(pair, operation); });
   checks[name] = check;
 }
 

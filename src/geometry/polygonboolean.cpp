@@ -268,6 +268,7 @@ void SampleRing(const Curve& curve, std::vector<RingSample>& out) {
 // The rings of curves [begin, end) of the list, moved by (dx, dy).
 void BuildRings(Chain& chain, const CurveList& curves, int begin, int end, double dx, double dy) {
   std::vector<RingSample> samples;
+  chain.rings.reserve(static_cast<size_t>(end - begin));
   for (int c = begin; c < end; ++c) {
     SampleRing(*curves[static_cast<size_t>(c)], samples);
     if (samples.size() < 3) continue;
@@ -489,6 +490,7 @@ bool FindCrossings(const Chain& a, const Chain& b, size_t limit, std::vector<Cro
   // The cells are listed once per edge (with the edge's own count of
   // them), then sorted into the cells' lists by counting.
   std::vector<int> visited;
+  visited.reserve(2 * static_cast<size_t>(nb));
   std::vector<int> visitedCount;
   auto file = [&](const Chain& chain, const std::vector<EdgeBox>& boxes, Filing& filing) {
     const int n = static_cast<int>(boxes.size());
@@ -644,20 +646,16 @@ bool IsInside(double px, double py, const Chain& chain) {
   for (const Ring& ring : chain.rings) {
     if (py < ring.minY || py > ring.maxY) continue;
     if (px > ring.maxX + 1e-9 * (std::fabs(ring.maxX) + std::fabs(ring.minX)) + 1e-12) continue;
-    int i = ring.head;
-    do {
-      const ClipVertex& a = chain.pool[static_cast<size_t>(i)];
-      int j = a.next;
-      while (chain.pool[static_cast<size_t>(j)].crossing) {
-        j = chain.pool[static_cast<size_t>(j)].next;
-      }
-      const ClipVertex& b = chain.pool[static_cast<size_t>(j)];
+    // The plain vertices lie in a row from the head, in ring order.
+    const ClipVertex* plain = &chain.pool[static_cast<size_t>(ring.head)];
+    for (int k = 0; k < ring.count; ++k) {
+      const ClipVertex& a = plain[k];
+      const ClipVertex& b = plain[k + 1 == ring.count ? 0 : k + 1];
       if ((py <= a.y) != (py <= b.y)) {
         const double x = b.x + (py - b.y) * (a.x - b.x) / (a.y - b.y);
         if (px <= x) inside = !inside;
       }
-      i = j;
-    } while (i != ring.head);
+    }
   }
   return inside;
 }
@@ -775,9 +773,73 @@ CurvePoint SplitPoints(CurvePoint& p0, CurvePoint& p1, float t) {
   return mid;
 }
 
-// Splits every working curve at its crossings and gives each vertex the
-// curve point it sits on (crossings) or after (plain vertices).
-void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
+// A working curve as split at its cuts. The curve keeps its own points
+// (their handles shortened where a cut falls next to them); the points the
+// cuts make are held apart, without the parameters, which each takes from
+// its segment's start point. A curve without cuts has no lists.
+struct SplitCurve {
+  // The index in the split curve of each curve point, and its count last.
+  std::vector<int> starts;
+  struct Made {
+    Point3 position;
+    Point3 inHandle;
+    Point3 outHandle;
+    int32_t id = 0;
+    int32_t kind = kPointBezierCorner;
+  };
+  // The points the cuts make, in curve order.
+  std::vector<Made> made;
+};
+
+// Reads the points of a split working curve by their index in it. A step
+// of one from the last point read needs no search.
+class SplitReader {
+ public:
+  SplitReader(const Curve& curve, const SplitCurve& split) : curve_(curve), split_(split) {}
+
+  int Count() const { return split_.starts.empty() ? curve_.Count() : split_.starts.back(); }
+
+  CurvePoint At(int k) {
+    if (split_.starts.empty()) return curve_.points[static_cast<size_t>(k)];
+    const std::vector<int>& starts = split_.starts;
+    const int n = curve_.Count();
+    if (k < starts[static_cast<size_t>(segment_)] ||
+        k >= starts[static_cast<size_t>(segment_) + 1]) {
+      if (segment_ + 1 < n && k >= starts[static_cast<size_t>(segment_) + 1] &&
+          k < starts[static_cast<size_t>(segment_) + 2]) {
+        ++segment_;
+      } else if (segment_ > 0 && k < starts[static_cast<size_t>(segment_)] &&
+                 k >= starts[static_cast<size_t>(segment_) - 1]) {
+        --segment_;
+      } else {
+        segment_ = static_cast<int>(std::upper_bound(starts.begin(), starts.end(), k) -
+                                    starts.begin()) - 1;
+      }
+    }
+    const int start = starts[static_cast<size_t>(segment_)];
+    CurvePoint point = curve_.points[static_cast<size_t>(segment_)];
+    if (k == start) return point;
+    const SplitCurve::Made& made =
+        split_.made[static_cast<size_t>(start - segment_ + (k - start - 1))];
+    point.position = made.position;
+    point.inHandle = made.inHandle;
+    point.outHandle = made.outHandle;
+    point.id = made.id;
+    point.kind = made.kind;
+    return point;
+  }
+
+ private:
+  const Curve& curve_;
+  const SplitCurve& split_;
+  int segment_ = 0;
+};
+
+// Splits every working curve at its crossings (into `splits`, one per
+// curve) and gives each vertex the curve point it sits on (crossings) or
+// after (plain vertices), by its index in the split curve.
+void SplitCurvesAtCrossings(CurveList& curves, std::vector<SplitCurve>& splits,
+                            Chain* chains[2]) {
   struct Cut {
     int curve;
     int segment;
@@ -793,9 +855,10 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
   // rings (the first operand's, then the second's, each in curve order)
   // the crossings come in that order already; the sort is a safeguard.
   std::vector<Cut> cuts;
+  cuts.reserve(chains[0]->pool.size() - static_cast<size_t>(chains[0]->plainCount) +
+               chains[1]->pool.size() - static_cast<size_t>(chains[1]->plainCount));
   for (int c = 0; c < 2; ++c) {
     const Chain& chain = *chains[c];
-    cuts.reserve(cuts.size() + chain.pool.size() - static_cast<size_t>(chain.plainCount));
     for (const Ring& ring : chain.rings) {
       if (!ring.hasCrossings) continue;
       int i = ring.head;
@@ -812,14 +875,14 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
   for (const Cut& cut : cuts) ++curveStart[static_cast<size_t>(cut.curve) + 1];
   for (size_t c = 0; c < curves.size(); ++c) curveStart[c + 1] += curveStart[c];
 
-  // Split from the last cut of each curve back: segments from the last,
-  // each from its largest parameter down, so that the indices and
-  // parameters of the cuts still to come stay valid. The curve's list
-  // grows once, and its points move up from the back: after the splits of
-  // a segment its start point moves to its place (past the new points of
-  // the segments before it), and each new point is written straight to
-  // its place after that; the places above are the later segments', the
-  // points below have not moved yet.
+  // A segment's splits touch only its own points: its start's out-handle
+  // and its end's in-handle (and the points they make), so the segments
+  // are split one after the other, from the first. Within a segment the
+  // cuts go from its largest parameter down, so that the parameters of
+  // the cuts still to come stay valid; its new points are made in a small
+  // list, then kept apart from the curve's own.
+  splits.assign(curves.size(), SplitCurve());
+  std::vector<CurvePoint> made;
   for (size_t curveIndex = 0; curveIndex < curves.size(); ++curveIndex) {
     const int begin = curveStart[curveIndex];
     const int end = curveStart[curveIndex + 1];
@@ -827,28 +890,24 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
     Curve& curve = *curves[curveIndex];
     std::vector<CurvePoint>& points = curve.points;
     const int n = curve.Count();
-    points.resize(static_cast<size_t>(n) + static_cast<size_t>(end - begin));
-    int k = end;
-    for (int segment = n - 1; segment >= 0; --segment) {
-      // Cuts [cutsFrom, k) lie on this segment; `cutsFrom - begin` cuts
-      // lie on the segments before it.
-      int cutsFrom = k;
-      while (cutsFrom > begin && cuts[static_cast<size_t>(cutsFrom) - 1].segment == segment) {
-        --cutsFrom;
-      }
-      const size_t place = static_cast<size_t>(segment + (cutsFrom - begin));
-      // The segment's end when it has no later cut: the next point, at
-      // its place already (the first point never moves).
-      const size_t next =
-          segment == n - 1 ? 0 : static_cast<size_t>(segment + 1 + (k - begin));
-      for (int c = k; c-- > cutsFrom;) {
+    SplitCurve& split = splits[curveIndex];
+    split.starts.resize(static_cast<size_t>(n) + 1);
+    split.made.reserve(static_cast<size_t>(end - begin));
+    int k = begin;
+    for (int segment = 0; segment < n; ++segment) {
+      split.starts[static_cast<size_t>(segment)] = segment + (k - begin);
+      // Cuts [k, cutsTo) lie on this segment.
+      int cutsTo = k;
+      while (cutsTo < end && cuts[static_cast<size_t>(cutsTo)].segment == segment) ++cutsTo;
+      const size_t next = segment == n - 1 ? 0 : static_cast<size_t>(segment + 1);
+      made.resize(static_cast<size_t>(cutsTo - k));
+      for (int c = cutsTo; c-- > k;) {
         const Cut& cut = cuts[static_cast<size_t>(c)];
-        const bool later = c + 1 < k;
-        const size_t at = place + 1 + static_cast<size_t>(c - cutsFrom);
+        const bool later = c + 1 < cutsTo;
         CurvePoint& p0 = points[static_cast<size_t>(segment)];
         // The segment's end: the point the last split of it made, else
         // the next curve point.
-        CurvePoint& p1 = later ? points[at + 1] : points[next];
+        CurvePoint& p1 = later ? made[static_cast<size_t>(c + 1 - k)] : points[next];
         // The piece left of the later cuts runs from 0 to `limit` of the
         // segment as it was.
         const float limit = later ? cuts[static_cast<size_t>(c) + 1].param : 1.0f;
@@ -859,13 +918,14 @@ void SplitCurvesAtCrossings(CurveList& curves, Chain* chains[2]) {
         mid.id = curve.TakeNextId();
         // Both pieces of a straight segment stay straight.
         if (straight) mid.inHandle = mid.outHandle = mid.position;
-        points[at] = mid;
+        made[static_cast<size_t>(c - k)] = mid;
       }
-      if (place != static_cast<size_t>(segment)) {
-        points[place] = points[static_cast<size_t>(segment)];
+      for (const CurvePoint& mid : made) {
+        split.made.push_back({mid.position, mid.inHandle, mid.outHandle, mid.id, mid.kind});
       }
-      k = cutsFrom;
+      k = cutsTo;
     }
+    split.starts[static_cast<size_t>(n)] = n + (end - begin);
   }
 
   // A vertex's point: its segment's start moved up by the cuts before it
@@ -1212,6 +1272,8 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
   std::vector<uint8_t> taken(n, 0);
   auto addGroup = [&](const std::vector<size_t>& members) {
     CurveGroup group;
+    group.curves.reserve(members.size());
+    group.rings.reserve(members.size());
     for (size_t k = 0; k < members.size(); ++k) {
       ResultCurve& member = curves[members[k]];
       Orient(member, k == 0 ? kFacingUp : kFacingDown);
@@ -1222,8 +1284,14 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
     }
     groups.push_back(std::move(group));
   };
+  // A group of one curve, without a list of its own each time.
+  std::vector<size_t> single(1);
+  auto addSingle = [&](size_t i) {
+    single[0] = i;
+    addGroup(single);
+  };
   if (n < 2) {
-    for (size_t i = 0; i < n; ++i) addGroup({i});
+    for (size_t i = 0; i < n; ++i) addSingle(i);
     return;
   }
 
@@ -1257,7 +1325,8 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
       return static_cast<int>(k);
     };
     const size_t cells = static_cast<size_t>(side) * static_cast<size_t>(side);
-    std::vector<int> start(cells + 1, 0);
+    // The grid's lists; a few curves need none.
+    std::vector<int> start(few ? 0 : cells + 1, 0);
     std::vector<int> wide;
     struct Span {
       int x0, x1, y0, y1;
@@ -1279,9 +1348,10 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
         for (int x = span.x0; x <= span.x1; ++x) ++start[static_cast<size_t>(y * side + x) + 1];
       }
     }
-    for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
-    std::vector<int> filed(static_cast<size_t>(start[cells]));
-    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t c = 0; c + 1 < start.size(); ++c) start[c + 1] += start[c];
+    std::vector<int> filed(few ? 0 : static_cast<size_t>(start[cells]));
+    std::vector<int> fill(few ? 0 : cells);
+    std::copy(start.begin(), start.begin() + static_cast<ptrdiff_t>(fill.size()), fill.begin());
     for (size_t i = 0; i < spans.size(); ++i) {
       const Span& span = spans[i];
       for (int y = span.y0; y <= span.y1; ++y) {
@@ -1376,7 +1446,7 @@ void GroupOutlinesWithHoles(std::vector<ResultCurve>& curves, std::vector<CurveG
     }
   }
   for (size_t i = 0; i < n; ++i) {
-    if (!taken[i]) addGroup({i});
+    if (!taken[i]) addSingle(i);
   }
 }
 
@@ -1443,6 +1513,8 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
   Chain chainA;
   Chain chainB;
   std::vector<Crossing> crossings;
+  // Room for the few crossings most operands have.
+  crossings.reserve(16);
   bool found = false;
   bool tooMany = false;
   double nudgeX = 0.0;
@@ -1482,7 +1554,14 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
     MarkDirections(chainB, insideA, keepOutsideB);
   }
   Chain* chains[2] = {&chainA, &chainB};
-  if (crossingCount > 0) SplitCurvesAtCrossings(curves, chains);
+  std::vector<SplitCurve> splits;
+  if (crossingCount > 0) SplitCurvesAtCrossings(curves, splits, chains);
+  // The split working curve of a vertex.
+  auto readerOf = [&](int curve) {
+    static const SplitCurve kUncut;
+    return SplitReader(*curves[static_cast<size_t>(curve)],
+                       splits.empty() ? kUncut : splits[static_cast<size_t>(curve)]);
+  };
 
   std::vector<ResultCurve> results;
   // Ring positions of the first operand without the nudge.
@@ -1492,18 +1571,40 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
     return Point2(static_cast<float>(v.x - dx), static_cast<float>(v.y - dy));
   };
 
-  // Traces every outline that starts at a crossing of the first operand.
-  // The points and the ring are gathered in lists that keep their room
-  // from one outline to the next; each result takes a copy of its size.
+  // Traces every outline that starts at a crossing of the first operand,
+  // in two passes. The walk along the rings gathers each outline's ring
+  // and, for each crossing it leaves, the run of split curve points it
+  // takes and where it turns onto the other curve; the points are made
+  // once the rings are gone, so that the rings and the outlines' points do
+  // not take room at the same time. An outline's ring is gathered in a
+  // list that keeps its room from one outline to the next; its result
+  // takes a copy of its size. The traced results come first, their curves
+  // made in the second pass.
+  struct Leg {
+    int curve;       // the working curve the leg runs along
+    int from;        // the split curve point it leaves (not taken)
+    int count;       // the points it takes, a step of one each
+    int arrival;     // the split curve point at the crossing it reaches
+    int leaveCurve;  // the curve and point it turns onto there
+    int leavePoint;
+    bool forward;
+    bool leaveForward;
+  };
+  std::vector<Leg> legs;
+  legs.reserve(crossingCount);
+  // The first leg of each traced outline, and the count of legs last.
+  std::vector<size_t> firstLegs(1, 0);
   const size_t totalCrossings = crossingCount * 2;
-  std::vector<CurvePoint> tracedPoints;
   std::vector<Point2> tracedRing;
+  // Room taken once rather than grown outline by outline: no more than
+  // is kept, and no more than the rings' vertices.
+  const size_t room = std::min(kKeptTraceRoom, chainA.pool.size() + chainB.pool.size());
+  if (crossingCount > 0) tracedRing.reserve(room);
   for (const Ring& ring : chainA.rings) {
     int i = ring.head;
     do {
       const ClipVertex& candidate = chainA.pool[static_cast<size_t>(i)];
       if (candidate.crossing && !candidate.visited) {
-        tracedPoints.clear();
         tracedRing.clear();
         Chain* chain = &chainA;
         int current = i;
@@ -1513,13 +1614,13 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
           ClipVertex& v = chain->pool[static_cast<size_t>(current)];
           if (v.visited || ++steps > totalCrossings) return false;
           v.visited = true;
-          const Curve& curve = *curves[static_cast<size_t>(v.curve)];
-          const int n = curve.Count();
+          const int n = readerOf(v.curve).Count();
           // The next and the previous point index around the curve.
           auto after = [n](int k) { return k + 1 == n ? 0 : k + 1; };
           auto before = [n](int k) { return k == 0 ? n - 1 : k - 1; };
           const bool forward = v.forward;
           int last = v.point;
+          int taken = 0;
           int walk = current;
           while (true) {
             walk = forward ? chain->pool[static_cast<size_t>(walk)].next
@@ -1530,12 +1631,12 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
             if (forward) {
               while (last != w.point) {
                 last = after(last);
-                tracedPoints.push_back(curve.points[static_cast<size_t>(last)]);
+                ++taken;
               }
             } else {
               while (last != after(w.point)) {
                 last = before(last);
-                tracedPoints.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
+                ++taken;
               }
             }
           }
@@ -1544,51 +1645,36 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
           if (forward) {
             while (last != b && after(last) != b) {
               last = after(last);
-              tracedPoints.push_back(curve.points[static_cast<size_t>(last)]);
+              ++taken;
             }
           } else {
             while (last != b && before(last) != b) {
               last = before(last);
-              tracedPoints.push_back(Swapped(curve.points[static_cast<size_t>(last)]));
+              ++taken;
             }
           }
           arrived.visited = true;
           Chain* otherChain = chain == &chainA ? &chainB : &chainA;
           const ClipVertex& leave = otherChain->pool[static_cast<size_t>(arrived.neighbour)];
-          const CurvePoint& in = curve.points[static_cast<size_t>(b)];
-          const CurvePoint& out =
-              curves[static_cast<size_t>(leave.curve)]->points[static_cast<size_t>(leave.point)];
-          // The junction: where this curve arrives, leaving along the other.
-          CurvePoint junction = in;
-          junction.inHandle = forward ? in.inHandle : in.outHandle;
-          junction.outHandle = leave.forward ? out.outHandle : out.inHandle;
-          junction.id = 0;
-          junction.kind = kPointBezierCorner;
-          tracedPoints.push_back(junction);
+          legs.push_back({v.curve, v.point, taken, b, leave.curve, leave.point, forward,
+                          leave.forward});
           const int next = arrived.neighbour;
           chain = otherChain;
           if (chain == &chainA && next == start) break;
           current = next;
         }
-        auto traced = std::make_unique<Curve>();
-        traced->points.assign(tracedPoints.begin(), tracedPoints.end());
-        traced->closed = true;
-        traced->ResetNextId();
-        RemoveNearDuplicates(*traced, kResultMergeDistance);
-        if (traced->Count() >= 2) {
-          ResultCurve result;
-          result.ring.assign(tracedRing.begin(), tracedRing.end());
-          result.curve = std::move(traced);
-          results.push_back(std::move(result));
-        }
+        ResultCurve result;
+        result.ring.assign(tracedRing.begin(), tracedRing.end());
+        results.push_back(std::move(result));
+        firstLegs.push_back(legs.size());
         // A long outline's room goes with it rather than stay beside the
         // results while the rest are traced.
-        if (tracedPoints.capacity() > kKeptTraceRoom) std::vector<CurvePoint>().swap(tracedPoints);
         if (tracedRing.capacity() > kKeptTraceRoom) std::vector<Point2>().swap(tracedRing);
       }
       i = chainA.pool[static_cast<size_t>(i)].next;
     } while (i != ring.head);
   }
+  std::vector<Point2>().swap(tracedRing);
 
   // Rings without a crossing are kept whole where the operation keeps
   // them: the first operand's, then the second's.
@@ -1611,11 +1697,56 @@ bool PolygonBoolean::Run(std::vector<CurveGroup>& groups, const CurveList& first
     }
   }
 
-  // The rings and the split working curves are done with.
+  // The rings are done with.
   chainA = Chain();
   chainB = Chain();
+
+  // The traced outlines' points, leg by leg: the run of points each takes,
+  // then the junction where it arrives on its curve and leaves along the
+  // other. The points are gathered in a list that keeps its room from one
+  // outline to the next; each curve takes a copy of its size.
+  std::vector<CurvePoint> tracedPoints;
+  if (!legs.empty()) tracedPoints.reserve(room);
+  for (size_t r = 0; r + 1 < firstLegs.size(); ++r) {
+    tracedPoints.clear();
+    for (size_t l = firstLegs[r]; l < firstLegs[r + 1]; ++l) {
+      const Leg& leg = legs[l];
+      SplitReader curve = readerOf(leg.curve);
+      const int n = curve.Count();
+      int last = leg.from;
+      for (int k = 0; k < leg.count; ++k) {
+        if (leg.forward) {
+          last = last + 1 == n ? 0 : last + 1;
+          tracedPoints.push_back(curve.At(last));
+        } else {
+          last = last == 0 ? n - 1 : last - 1;
+          tracedPoints.push_back(Swapped(curve.At(last)));
+        }
+      }
+      const CurvePoint in = curve.At(leg.arrival);
+      const CurvePoint out = readerOf(leg.leaveCurve).At(leg.leavePoint);
+      // The junction: where this curve arrives, leaving along the other.
+      CurvePoint junction = in;
+      junction.inHandle = leg.forward ? in.inHandle : in.outHandle;
+      junction.outHandle = leg.leaveForward ? out.outHandle : out.inHandle;
+      junction.id = 0;
+      junction.kind = kPointBezierCorner;
+      tracedPoints.push_back(junction);
+    }
+    auto traced = std::make_unique<Curve>();
+    traced->points.assign(tracedPoints.begin(), tracedPoints.end());
+    traced->closed = true;
+    traced->ResetNextId();
+    RemoveNearDuplicates(*traced, kResultMergeDistance);
+    results[r].curve = std::move(traced);
+    if (tracedPoints.capacity() > kKeptTraceRoom) std::vector<CurvePoint>().swap(tracedPoints);
+  }
+
+  // The legs and the split working curves are done with.
+  std::vector<Leg>().swap(legs);
   curves.clear();
   curves.shrink_to_fit();
+  std::vector<SplitCurve>().swap(splits);
 
   // Result ids start above every id of the operands, unless the operands'
   // ids leave no room for them (only a hand-made file does that).

@@ -443,6 +443,76 @@ TEST(PolygonBoolean, CurvedSegmentsSurvive) {
   EXPECT_NEAR(TotalArea(groups), 0.75 * 3.14159 * 100.0, 3.0);
 }
 
+// A notch cut across one curved segment of a round outline splits that
+// segment twice; the pieces left must run along the outline's own curve,
+// with their handles shortened to the pieces. The closing segment (from
+// the last point back to the first) is cut too: its pieces end at the
+// first point.
+TEST(PolygonBoolean, PiecesOfACurvedSegmentCutTwiceStayOnTheCurve) {
+  struct Notch {
+    const char* name;
+    float angle;  // the notch's direction from the centre, in radians
+  };
+  const Notch kNotches[] = {{"closing segment", -0.2f}, {"middle segment", 2.55f}};
+  for (const Notch& notch : kNotches) {
+    SCOPED_TRACE(notch.name);
+    auto circle = std::make_unique<Curve>();
+    std::vector<Point3> points;
+    for (int i = 0; i < 8; ++i) {
+      const float a = static_cast<float>(i) * 0.785398f;
+      points.emplace_back(10.0f * std::cos(a), 0.0f, 10.0f * std::sin(a));
+    }
+    circle->SetFromPositions(points, nullptr, true, kFacingUp);
+    Plan outline;
+    PolygonBoolean::FlattenRing(*circle, outline);
+    CurveList first;
+    first.push_back(std::move(circle));
+    // A bar 2 wide from inside the circle to well past it.
+    const Point2 along(std::cos(notch.angle), std::sin(notch.angle));
+    const Point2 across(-along.y, along.x);
+    CurveList second = Operand({{along * 5.0f - across, along * 20.0f - across,
+                                 along * 20.0f + across, along * 5.0f + across}});
+    std::vector<CurveGroup> groups;
+    PolygonBoolean engine;
+    ASSERT_TRUE(
+        engine.Run(groups, first, second, kBooleanSubtract, kIdentityMatrix, kIdentityMatrix));
+    ASSERT_EQ(groups.size(), 1u);
+    // The distance from a point to the circle's flattened outline.
+    auto offOutline = [&](const Point3& q) {
+      double nearest = 1e30;
+      for (size_t i = 0; i < outline.size(); ++i) {
+        const Point2& a = outline[i];
+        const Point2& b = outline[(i + 1) % outline.size()];
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double t = std::clamp(((q.x - a.x) * dx + (q.z - a.y) * dy) /
+                                        std::max(dx * dx + dy * dy, 1e-12),
+                                    0.0, 1.0);
+        nearest = std::min(nearest, std::hypot(a.x + t * dx - q.x, a.y + t * dy - q.z));
+      }
+      return nearest;
+    };
+    const Curve& result = *groups[0].curves[0];
+    int checked = 0;
+    for (int i = 0; i < result.Count(); ++i) {
+      const CurvePoint& p0 = result.points[static_cast<size_t>(i)];
+      const CurvePoint& p1 = result.points[static_cast<size_t>((i + 1) % result.Count())];
+      const bool curved = p0.outHandle != p0.position || p1.inHandle != p1.position;
+      if (!curved || offOutline(p0.position) > 0.01 || offOutline(p1.position) > 0.01) continue;
+      for (float t : {0.25f, 0.5f, 0.75f}) {
+        const float u = 1.0f - t;
+        const Point3 q = p0.position * (u * u * u) + p0.outHandle * (3.0f * u * u * t) +
+                         p1.inHandle * (3.0f * u * t * t) + p1.position * (t * t * t);
+        EXPECT_LT(offOutline(q), 0.01) << "segment " << i << " at " << t;
+      }
+      ++checked;
+    }
+    // Every curved segment of the circle but the cut one, and its two
+    // pieces.
+    EXPECT_EQ(checked, 9);
+  }
+}
+
 // ---- Against the reference clipper.
 
 constexpr double kScale = 1048576.0;
