@@ -208,6 +208,22 @@ class Tool : public Control {
   uint32_t captureEpoch_ = 0;  // FocusLossCount when the capture began
 };
 
+// A tool's fixed answers for its kind: its class, its command and its help
+// topic, as constants its creator and its callers read and as the answers
+// of the tool's virtual functions.
+template <class Base, int ClassId, int CommandId, int HelpTopic>
+class ToolOfKind : public Base {
+ public:
+  static constexpr int kClassId = ClassId;
+  static constexpr int kCommandId = CommandId;
+  static constexpr int kHelpTopic = HelpTopic;
+
+  ToolOfKind(int id, uint32_t serial) : Base(id, serial) {}
+  int GetClassId() const override { return kClassId; }
+  int GetCommandId() override { return kCommandId; }
+  int GetHelpTopic() override { return kHelpTopic; }
+};
+
 // The creator of Tool itself: registered as "Tool", makes nothing.
 class CreatorTool final : public AbstractClassCreator<kClassTool> {
  public:
