@@ -35,7 +35,7 @@ class ControlCreator;
 class Object;
 class RenderContext;
 
-class FilletTool : public ToolOfKind<SubSelectTool, kClassFilletTool, 1710, 647> {
+class FilletTool : public ToolOfKindWithHelp<SubSelectTool, kClassFilletTool, 1710, 647> {
  public:
   static constexpr int kCursor = 65;
   // A press within this many pixels of a radius handle (either way) takes
@@ -104,7 +104,7 @@ class FilletTool : public ToolOfKind<SubSelectTool, kClassFilletTool, 1710, 647>
   std::vector<ArcRecord> arcs_;
 };
 
-class ChamferTool : public ToolOfKind<FilletTool, kClassChamferTool, 1711, 646> {
+class ChamferTool : public ToolOfKindWithHelp<FilletTool, kClassChamferTool, 1711, 646> {
  public:
   static constexpr int kCursor = 66;
 

@@ -21,7 +21,7 @@ Point3 ConstrainToDiagonal(const Point3& point, const Point3& origin);
 // The reflection in the vertical plane through a and b.
 Matrix4 MirrorMatrix(const Point3& a, const Point3& b);
 
-class MirrorTool : public ToolOfKind<Tool, kClassMirrorTool, 1715, 621> {
+class MirrorTool : public ToolOfKindWithHelp<Tool, kClassMirrorTool, 1715, 621> {
  public:
   static constexpr int kCursor = 80;
   // A second point closer than this (logical pixels) to the first is ignored.

@@ -147,7 +147,7 @@ class MoveTool : public TransformTool {
   bool rulerMarks_ = false;
 };
 
-class OffsetTool : public ToolOfKind<TransformTool, kClassOffsetTool, 1714, 620> {
+class OffsetTool : public ToolOfKindWithHelp<TransformTool, kClassOffsetTool, 1714, 620> {
  public:
   static constexpr int kCursorOverSelected = 67;
   // Inches of offset per pixel of upward drag; smaller amounts count as 0.

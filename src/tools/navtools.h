@@ -41,9 +41,9 @@ class CameraDragTool : public Tool {
   virtual void Drag(View& view, const ScreenPoint& point, ScreenPoint& press) = 0;
 };
 
-class OrbitTool final : public ToolOfKind<CameraDragTool, kClassOrbitTool, 1702, 567> {
+class OrbitTool final : public ToolOfKindWithHelp<CameraDragTool, kClassOrbitTool, 1702, 567> {
  public:
-  OrbitTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
+  OrbitTool(int id, uint32_t serial) : ToolOfKindWithHelp(id, serial) {}
   void SetCursor() override;
 
  protected:
@@ -52,18 +52,18 @@ class OrbitTool final : public ToolOfKind<CameraDragTool, kClassOrbitTool, 1702,
   void Drag(View& view, const ScreenPoint& point, ScreenPoint& press) override;
 };
 
-class PanTool final : public ToolOfKind<CameraDragTool, kClassPanTool, 1703, 563> {
+class PanTool final : public ToolOfKindWithHelp<CameraDragTool, kClassPanTool, 1703, 563> {
  public:
-  PanTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
+  PanTool(int id, uint32_t serial) : ToolOfKindWithHelp(id, serial) {}
   void SetCursor() override;
 
  protected:
   void Drag(View& view, const ScreenPoint& point, ScreenPoint& press) override;
 };
 
-class ZoomTool final : public ToolOfKind<CameraDragTool, kClassZoomTool, 1712, 564> {
+class ZoomTool final : public ToolOfKindWithHelp<CameraDragTool, kClassZoomTool, 1712, 564> {
  public:
-  ZoomTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
+  ZoomTool(int id, uint32_t serial) : ToolOfKindWithHelp(id, serial) {}
   void SetCursor() override;
 
  protected:
@@ -72,7 +72,7 @@ class ZoomTool final : public ToolOfKind<CameraDragTool, kClassZoomTool, 1712, 5
 
 // A left drag draws a rectangle; its release zooms the view to it. The tool
 // stays for the next rectangle; Escape gives way to the move tool.
-class ZoomRectTool final : public ToolOfKind<Tool, kClassZoomRectTool, 1713, 566> {
+class ZoomRectTool final : public ToolOfKindWithHelp<Tool, kClassZoomRectTool, 1713, 566> {
  public:
   ZoomRectTool(int id, uint32_t serial);
   ~ZoomRectTool() override;

@@ -57,7 +57,7 @@ QString RotationReadout(float angle);
 // The readout of a resize: "Scale = 150.0%".
 QString ScaleReadout(float factor);
 
-class RotateTool : public ToolOfKind<TransformTool, kClassRotateTool, 1704, 618> {
+class RotateTool : public ToolOfKindWithHelp<TransformTool, kClassRotateTool, 1704, 618> {
  public:
   static constexpr int kCursorOverSelected = 8;
 
@@ -91,7 +91,7 @@ class RotateTool : public ToolOfKind<TransformTool, kClassRotateTool, 1704, 618>
   QPoint computedPress_;
 };
 
-class ScaleTool : public ToolOfKind<TransformTool, kClassScaleTool, 1705, 619> {
+class ScaleTool : public ToolOfKindWithHelp<TransformTool, kClassScaleTool, 1705, 619> {
  public:
   static constexpr int kCursorOverSelected = 9;
   // Dragging up this many pixels doubles the size.
