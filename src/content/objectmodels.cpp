@@ -377,18 +377,22 @@ void AddSketch(Part* part, const Sketch& sketch, const RenderMaterial& material)
                          static_cast<int>(indices.size()), material, nullptr));
 }
 
+Point3 SphereDirection(int row, int column, int rows, int columns) {
+  const double lat = -M_PI / 2 + M_PI * row / rows;
+  const double lon = 2 * M_PI * column / columns;
+  return Point3(static_cast<float>(std::cos(lat) * std::cos(lon)),
+                static_cast<float>(std::sin(lat)),
+                static_cast<float>(-std::cos(lat) * std::sin(lon)));
+}
+
 std::vector<std::vector<Point3>> SphereRockGrid(
     int rows, int columns, const Point3& radii, const std::vector<RockCut>& cuts,
     float baseShare, const std::function<float(const Point3& direction)>& scaleOf) {
   std::vector<std::vector<Point3>> grid;
   for (int r = 0; r <= rows; ++r) {
-    const double lat = -M_PI / 2 + M_PI * r / rows;
     std::vector<Point3> row;
     for (int c = 0; c < columns; ++c) {
-      const double lon = 2 * M_PI * c / columns;
-      Point3 dir(static_cast<float>(std::cos(lat) * std::cos(lon)),
-                 static_cast<float>(std::sin(lat)),
-                 static_cast<float>(-std::cos(lat) * std::sin(lon)));
+      Point3 dir = SphereDirection(r, c, rows, columns);
       if (r == 0 || r == rows) dir = Point3(0, r == 0 ? -1.0f : 1.0f, 0);
       float scale = scaleOf(dir);
       // A split face holds the point on its plane (before the radii

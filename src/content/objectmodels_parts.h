@@ -79,6 +79,11 @@ class Sketch {
   Matrix4 placement_;
 };
 
+// The unit direction of a point of a sphere's grid: row 0 at the bottom
+// pole up to row `rows` at the top one, `columns` points round the vertical
+// axis (the first towards +x, turning towards -z).
+Point3 SphereDirection(int row, int column, int rows, int columns);
+
 // A flat split face of a rock: in the unit sphere's space a point further
 // out than `distance` along `normal` is held on the plane.
 struct RockCut {

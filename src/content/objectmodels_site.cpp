@@ -117,13 +117,9 @@ void SketchRock(Sketch& sketch, ContentRandom& random, const Point3& radii, floa
   constexpr int kRows = 10, kColumns = 16;
   std::vector<std::vector<Point3>> rows;
   for (int r = 0; r <= kRows; ++r) {
-    const double lat = -M_PI / 2 + M_PI * r / kRows;
     std::vector<Point3> row;
     for (int c = 0; c < kColumns; ++c) {
-      const double lon = 2 * M_PI * c / kColumns;
-      const Point3 dir(static_cast<float>(std::cos(lat) * std::cos(lon)),
-                       static_cast<float>(std::sin(lat)),
-                       static_cast<float>(-std::cos(lat) * std::sin(lon)));
+      const Point3 dir = SphereDirection(r, c, kRows, kColumns);
       float scale = 1;
       for (const Wave& w : waves)
         scale += w.amplitude * std::sin(w.frequency * dir.Dot(w.direction) + w.phase);
