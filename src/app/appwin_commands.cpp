@@ -337,6 +337,32 @@ bool IsSettingsDialog(int id) {
          id == kIdFieldOfView || id == TerrainSettings::kCommand;
 }
 
+// The modules that answer for a range of commands of their own: whether a
+// command is theirs, whether it can run now, and running it.
+struct CommandModule {
+  bool (*handles)(int commandId);
+  bool (*isAvailable)(int commandId);
+  void (*run)(int commandId, AppWin& frame);
+};
+
+// In the order they are asked.
+const CommandModule kCommandModules[] = {
+    {&HelpCommands::Handles, &HelpCommands::IsAvailable, &HelpCommands::Run},
+    {&WizardCommands::Handles, &WizardCommands::IsAvailable, &WizardCommands::Run},
+    {&TestCommands::Handles, &TestCommands::IsAvailable, &TestCommands::Run},
+    {&PrintCommands::Handles, &PrintCommands::IsAvailable, &PrintCommands::Run},
+    {&MovieCommands::Handles, &MovieCommands::IsAvailable, &MovieCommands::Run},
+    {&PublishCommands::Handles, &PublishCommands::IsAvailable, &PublishCommands::Run},
+};
+
+// The module whose command this is, or null.
+const CommandModule* ModuleOf(int commandId) {
+  for (const CommandModule& module : kCommandModules) {
+    if (module.handles(commandId)) return &module;
+  }
+  return nullptr;
+}
+
 // Runs the command's dialog modally over the frame.
 void RunSettingsDialog(int commandId, AppWin& frame) {
   switch (commandId) {
@@ -358,12 +384,7 @@ bool AppWin::IsCommandAvailable(int commandId) const {
   // The photo edition's own answers come first.
   if (bool available = false; PhotoCommandAvailability(commandId, available)) return available;
   if (commandId == UpdateCheck::kCommand) return true;
-  if (HelpCommands::Handles(commandId)) return HelpCommands::IsAvailable(commandId);
-  if (WizardCommands::Handles(commandId)) return WizardCommands::IsAvailable(commandId);
-  if (TestCommands::Handles(commandId)) return TestCommands::IsAvailable(commandId);
-  if (PrintCommands::Handles(commandId)) return PrintCommands::IsAvailable(commandId);
-  if (MovieCommands::Handles(commandId)) return MovieCommands::IsAvailable(commandId);
-  if (PublishCommands::Handles(commandId)) return PublishCommands::IsAvailable(commandId);
+  if (const CommandModule* module = ModuleOf(commandId)) return module->isAvailable(commandId);
   if (Contains(kEmptyCommands, commandId)) return false;
 
   if (commandId == kIdExit) return true;
@@ -471,34 +492,9 @@ bool AppWin::OnCommand(int commandId) {
     UpdateCheck::Run(this);
     return true;
   }
-  if (HelpCommands::Handles(commandId)) {
-    if (!HelpCommands::IsAvailable(commandId)) return false;
-    HelpCommands::Run(commandId, *this);
-    return true;
-  }
-  if (WizardCommands::Handles(commandId)) {
-    if (!WizardCommands::IsAvailable(commandId)) return false;
-    WizardCommands::Run(commandId, *this);
-    return true;
-  }
-  if (TestCommands::Handles(commandId)) {
-    if (!TestCommands::IsAvailable(commandId)) return false;
-    TestCommands::Run(commandId, *this);
-    return true;
-  }
-  if (PrintCommands::Handles(commandId)) {
-    if (!PrintCommands::IsAvailable(commandId)) return false;
-    PrintCommands::Run(commandId, *this);
-    return true;
-  }
-  if (MovieCommands::Handles(commandId)) {
-    if (!MovieCommands::IsAvailable(commandId)) return false;
-    MovieCommands::Run(commandId, *this);
-    return true;
-  }
-  if (PublishCommands::Handles(commandId)) {
-    if (!PublishCommands::IsAvailable(commandId)) return false;
-    PublishCommands::Run(commandId, *this);
+  if (const CommandModule* module = ModuleOf(commandId)) {
+    if (!module->isAvailable(commandId)) return false;
+    module->run(commandId, *this);
     return true;
   }
   if (!IsCommandAvailable(commandId)) return false;

@@ -399,12 +399,10 @@ std::vector<QAction*> AddSelectByType(QMenu* menu, bool photo) {
   return actions;
 }
 
-// The Edit menu of each edition: the head ends with the Select popup, which
-// takes the types to select all of and then its own other items; the tail
-// follows.
-
-// The full edition's Edit menu.
-const Item kFullEditHead[] = {
+// The Edit menu of each edition: the head both share, the edition's own
+// shaping items, and the Select popup, which takes the types to select all
+// of and then its own other items; the tail follows.
+const Item kEditHead[] = {
     {57643, "&Undo\tCtrl+Z"},
     {57644, "&Redo\tCtrl+Shift+Z"},
     {kSeparator, ""},
@@ -417,6 +415,14 @@ const Item kFullEditHead[] = {
     {1701, "&Move\tM"},
     {1704, "&Rotate\tR"},
     {1705, "Sca&le\tS"},
+};
+const Item kEditSelect[] = {
+    {kPopup, "Select"},
+    {1006, "Select &All\tA"},
+};
+
+// The full edition's Edit menu.
+const Item kFullEditShaping[] = {
     {1714, "&Offset\tE"},
     {1715, "Mirror"},
     {1710, "R&ound Corners\tO"},
@@ -428,8 +434,6 @@ const Item kFullEditHead[] = {
     {kSeparator, ""},
     {1080, "Distribute Horizontally"}, {1081, "Distribute Vertically"},
     {kEnd, ""},
-    {kPopup, "Select"},
-    {1006, "Select &All\tA"},
 };
 const Item kFullEditSelectTail[] = {
     {1064, "Select &Similar\tL"},
@@ -464,22 +468,8 @@ const Item kFullEditTail[] = {
 
 // The photo edition's Edit menu: no corner, offset, mirror or align
 // commands.
-const Item kPhotoEditHead[] = {
-    {57643, "&Undo\tCtrl+Z"},
-    {57644, "&Redo\tCtrl+Shift+Z"},
+const Item kPhotoEditShaping[] = {
     {kSeparator, ""},
-    {57635, "Cu&t\tCtrl+X"},
-    {57634, "&Copy\tCtrl+C"},
-    {57637, "&Paste\tCtrl+V"},
-    {1072, "Paste &in Place\tCtrl+Shift+V"},
-    {1004, "&Delete\tDel"},
-    {kSeparator, ""},
-    {1701, "&Move\tM"},
-    {1704, "&Rotate\tR"},
-    {1705, "Sca&le\tS"},
-    {kSeparator, ""},
-    {kPopup, "Select"},
-    {1006, "Select &All\tA"},
 };
 const Item kPhotoEditSelectTail[] = {
     {1064, "Select &Similar"},
@@ -502,17 +492,20 @@ const Item kPhotoEditTail[] = {
     {kEnd, ""},
 };
 
-QMenu* MakeEditMenu(QWidget* parent, std::span<const Item> head, bool photo,
+QMenu* MakeEditMenu(QWidget* parent, std::span<const Item> shaping, bool photo,
                     std::span<const Item> selectTail, std::span<const Item> tail,
                     std::vector<QAction*>& actions) {
   auto* menu = new QMenu(platform::LoadString(kIdEditTitle), parent);
-  size_t index = 0;
-  AddItems(menu, head, actions, index);
+  for (std::span<const Item> items : {std::span<const Item>(kEditHead), shaping,
+                                      std::span<const Item>(kEditSelect)}) {
+    size_t index = 0;
+    AddItems(menu, items, actions, index);
+  }
   QMenu* select = menu->actions().last()->menu();
   QMenu* types = new QMenu(QStringLiteral("Select All by Type"), select);
   select->addMenu(types);
   for (QAction* action : AddSelectByType(types, photo)) actions.push_back(action);
-  index = 0;
+  size_t index = 0;
   AddItems(select, selectTail, actions, index);
   index = 0;
   AddItems(menu, tail, actions, index);
@@ -548,9 +541,9 @@ QMenu* AppWin::BuildEditMenu() {
   std::vector<QAction*> actions;
   QMenu* menu =
       IsPhotoEdition()
-          ? MakeEditMenu(this, kPhotoEditHead, true, kPhotoEditSelectTail,
+          ? MakeEditMenu(this, kPhotoEditShaping, true, kPhotoEditSelectTail,
                          kPhotoEditTail, actions)
-          : MakeEditMenu(this, kFullEditHead, false, kFullEditSelectTail, kFullEditTail,
+          : MakeEditMenu(this, kFullEditShaping, false, kFullEditSelectTail, kFullEditTail,
                          actions);
   QAction* layerItem = FindActionIn(menu, kMoveToLayerFirstId);
   moveToLayerMenu_ = layerItem ? qobject_cast<QMenu*>(layerItem->parent()) : nullptr;

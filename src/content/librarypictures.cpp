@@ -272,22 +272,9 @@ QImage PebbleFinish(uint64_t seed, const Rgb& plaster, const std::vector<Rgb>& s
   constexpr int kSide = 256, kCells = 48;
   const double cell = double(kSide) / kCells;
   return Draw(kSide, kSide, [&](int x, int y) {
-    const int cx = static_cast<int>(x / cell), cy = static_cast<int>(y / cell);
-    double best = 1e9;
-    int bestX = 0, bestY = 0;
-    for (int j = -1; j <= 1; ++j) {
-      for (int i = -1; i <= 1; ++i) {
-        const int wx = Wrap(cx + i, kCells), wy = Wrap(cy + j, kCells);
-        const double px = (cx + i + 0.2 + 0.6 * Hash(seed, wx, wy)) * cell;
-        const double py = (cy + j + 0.2 + 0.6 * Hash(seed + 1, wx, wy)) * cell;
-        const double d = std::hypot(px - x, py - y);
-        if (d < best) {
-          best = d;
-          bestX = wx;
-          bestY = wy;
-        }
-      }
-    }
+    const NearestCellPoint nearest = NearestJitteredPoint(seed, x, y, cell, kCells);
+    const double best = nearest.distance;
+    const int bestX = nearest.cellX, bestY = nearest.cellY;
     const double radius = cell * (0.38 + 0.15 * Hash(seed + 2, bestX, bestY));
     const double speck = Hash(seed + 4, x, y) - 0.5;
     if (best > radius) return ToRgb(Scale(plaster, 1 + 0.08 * speck));

@@ -9,7 +9,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace {
 
@@ -22,6 +25,11 @@ struct NamedItem {
 struct NamedFolder {
   const char* folder;  // relative to the data folder, with '/'
   std::initializer_list<NamedItem> items;
+  // A folder of copies lists no items of its own: it takes those of the
+  // folder it copies from whose picture names (without the extension) the
+  // list of copies holds.
+  const char* copiedFrom = nullptr;
+  QStringList (*copies)() = nullptr;
 };
 
 // Every generated picture or model of the folders the materials list reads
@@ -83,30 +91,8 @@ const NamedFolder kFolders[] = {
          {"paver140.jpg", "Pavers", "Brown Square Pavers"},
          {"paver169.jpg", "Pavers", "Red Clay Mini Pavers, Basket Weave"},
      }},
-    {"path/surface",
-     {
-         {"Brick Basket Weave.jpg", "Brick", "Clay Brick Pavers, Basket Weave"},
-         {"Brick Herringbone Grey.jpg", "Brick", "Grey Brick Pavers, Herringbone"},
-         {"Brick Herringbone Red.jpg", "Brick", "Red Brick Pavers, Herringbone"},
-         {"Brick Running Bond Brown.jpg", "Brick", "Brown Brick Pavers, Running Bond"},
-         {"Brick Running Bond Red.jpg", "Brick", "Red Brick Pavers, Running Bond"},
-         {"Brick Soldier Course.jpg", "Brick", "Brick Pavers, Soldier Course"},
-         {"Brick Stack Bond.jpg", "Brick", "Brick Pavers, Stack Bond"},
-         {"Cobblestone.jpg", "Stone", "Granite Cobblestone Setts"},
-         {"Concrete Exposed Aggregate.jpg", "Concrete", "Exposed Aggregate Concrete Slab"},
-         {"Concrete Scored.jpg", "Concrete", "Scored Concrete Slab"},
-         {"Concrete Stamped.jpg", "Concrete", "Stamped Concrete Slab"},
-         {"Concrete Tinted Terracotta.jpg", "Concrete", "Terracotta-Tinted Concrete Slab"},
-         {"Flagstone Blue.jpg", "Stone", "Bluestone Flagging"},
-         {"Flagstone Sandstone.jpg", "Stone", "Sandstone Flagging"},
-         {"Paver Ashlar Grey.jpg", "Pavers", "Grey Concrete Pavers, Ashlar Pattern"},
-         {"Paver Ashlar Tan.jpg", "Pavers", "Tan Concrete Pavers, Ashlar Pattern"},
-         {"Paver Hexagon.jpg", "Pavers", "Hexagonal Concrete Pavers"},
-         {"Paver Running Two Tone.jpg", "Pavers", "Two-Tone Concrete Pavers, Running Bond"},
-         {"Paver Square Charcoal.jpg", "Pavers", "Charcoal Square Concrete Pavers"},
-         {"Slate Flag.jpg", "Stone", "Slate Flagging"},
-         {"Travertine.jpg", "Stone", "Travertine Pavers"},
-     }},
+    // The garden path's surfaces are copies of the region's pavings.
+    {"path/surface", {}, "region", &PathSurfaceNames},
     {"deck_fence",
      {
          {"cedar_fence.jpg", "Wood", "Cedar Fence Boards"},
@@ -266,9 +252,25 @@ const NamedFolder kFolders[] = {
      }},
 };
 
+// The items a folder lists: its own, or for a folder of copies those of the
+// folder it copies from that it holds.
+std::vector<NamedItem> FolderItems(const NamedFolder& folder) {
+  if (!folder.copiedFrom) return std::vector<NamedItem>(folder.items);
+  const QStringList copies = folder.copies();
+  std::vector<NamedItem> items;
+  for (const NamedFolder& source : kFolders) {
+    if (qstrcmp(source.folder, folder.copiedFrom) != 0) continue;
+    for (const NamedItem& item : source.items) {
+      if (copies.contains(QFileInfo(QString::fromLatin1(item.file)).completeBaseName()))
+        items.push_back(item);
+    }
+  }
+  return items;
+}
+
 QByteArray FolderInfo(ContentWriter& out, const QString& path, const NamedFolder& folder) {
   QByteArray text = "File\tCategory\tDisplayName\r\n";
-  for (const NamedItem& item : folder.items) {
+  for (const NamedItem& item : FolderItems(folder)) {
     // A name for a file the generator no longer makes is a slip.
     if (!QFile::exists(out.PathOf(path + u'/' + QString::fromLatin1(item.file))))
       out.Fail(QStringLiteral("material names: no file ") + path + u'/' +

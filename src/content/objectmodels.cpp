@@ -337,6 +337,22 @@ RenderMaterial GlassMaterial() {
   return ColourMaterial(QStringLiteral("glass shader_glass"), 0x5A9FB8C8);
 }
 
+Matrix4 AlongSegment(const Point3& p0, const Point3& p1) {
+  Point3 y = p1 - p0;
+  y.Normalize();
+  Point3 helper = std::fabs(y.y) < 0.9f ? Point3(0, 1, 0) : Point3(1, 0, 0);
+  Point3 x = helper.Cross(y);
+  x.Normalize();
+  Point3 z = x.Cross(y);
+  z.Normalize();
+  Matrix4 m;
+  m.m[0] = x.x, m.m[1] = x.y, m.m[2] = x.z;
+  m.m[4] = y.x, m.m[5] = y.y, m.m[6] = y.z;
+  m.m[8] = z.x, m.m[9] = z.y, m.m[10] = z.z;
+  m.m[12] = p0.x, m.m[13] = p0.y, m.m[14] = p0.z;
+  return m;
+}
+
 void SketchFrame(Sketch& sketch, float x0, float y0, float x1, float y1, float width, float z0,
                  float z1) {
   sketch.Box({x0 - width, y0 - width, z0}, {x0, y1 + width, z1}, 24);
@@ -359,6 +375,58 @@ void AddSketch(Part* part, const Sketch& sketch, const RenderMaterial& material)
   for (uint32_t index : sketch.Indices()) indices.push_back(static_cast<uint16_t>(index));
   part->AddMesh(new Mesh(vertices.data(), indices.data(), 0, static_cast<int>(vertices.size()),
                          static_cast<int>(indices.size()), material, nullptr));
+}
+
+Point3 SphereDirection(int row, int column, int rows, int columns) {
+  const double lat = -M_PI / 2 + M_PI * row / rows;
+  const double lon = 2 * M_PI * column / columns;
+  return Point3(static_cast<float>(std::cos(lat) * std::cos(lon)),
+                static_cast<float>(std::sin(lat)),
+                static_cast<float>(-std::cos(lat) * std::sin(lon)));
+}
+
+std::vector<std::vector<Point3>> SphereRockGrid(
+    int rows, int columns, const Point3& radii, const std::vector<RockCut>& cuts,
+    float baseShare, const std::function<float(const Point3& direction)>& scaleOf) {
+  std::vector<std::vector<Point3>> grid;
+  for (int r = 0; r <= rows; ++r) {
+    std::vector<Point3> row;
+    for (int c = 0; c < columns; ++c) {
+      Point3 dir = SphereDirection(r, c, rows, columns);
+      if (r == 0 || r == rows) dir = Point3(0, r == 0 ? -1.0f : 1.0f, 0);
+      float scale = scaleOf(dir);
+      // A split face holds the point on its plane (before the radii
+      // stretch it).
+      for (const RockCut& cut : cuts) {
+        const float along = dir.Dot(cut.normal) * scale;
+        if (along > cut.distance) scale *= cut.distance / along;
+      }
+      row.push_back(Point3(dir.x * radii.x * scale, dir.y * radii.y * scale,
+                           dir.z * radii.z * scale));
+    }
+    grid.push_back(row);
+  }
+  float lowest = 0, highest = 0;
+  for (const auto& row : grid) {
+    for (const Point3& p : row) {
+      lowest = std::min(lowest, p.y);
+      highest = std::max(highest, p.y);
+    }
+  }
+  const float floor = lowest + (highest - lowest) * baseShare;
+  const float sink = (highest - floor) * 0.1f;
+  for (auto& row : grid)
+    for (Point3& p : row) p.y = std::max(p.y, floor) - floor - sink;
+  return grid;
+}
+
+NewModel::NewModel(const QString& name) : model(name) {
+  model.MakeEmpty();
+  model.RootPart()->SetName(name);
+}
+
+void NewModel::Add(const char* name, const Sketch& sketch, const RenderMaterial& material) {
+  AddSketch(AddPart(Root(), QString::fromLatin1(name)), sketch, material);
 }
 
 QByteArray ModelFileBytes(Model& model) {

@@ -22,15 +22,6 @@ namespace objectmodels {
 
 namespace {
 
-struct NewModel {
-  explicit NewModel(const QString& name) : model(name) {
-    model.MakeEmpty();
-    model.RootPart()->SetName(name);
-  }
-  Part* Root() { return model.RootPart(); }
-  Model model;
-};
-
 // The default door: a panelled door leaf 36 by 80 in a trim casing, with a
 // round knob on both faces.
 void WriteDoor(ContentWriter& out) {

@@ -22,16 +22,6 @@ const QString kFenceWood = QStringLiteral("data\\deck_fence\\wood11.jpg");
 const QString kChrome = QStringLiteral("data\\accessory\\texture\\chrome.tga");
 const QString kConcrete = QStringLiteral("data\\region\\concrete4.jpg");
 
-// A model with a root part of the name, for the builder functions below.
-struct NewModel {
-  explicit NewModel(const QString& name) : model(name) {
-    model.MakeEmpty();
-    model.RootPart()->SetName(name);
-  }
-  Part* Root() { return model.RootPart(); }
-  Model model;
-};
-
 // A rectangle outline from (a0, b0) to (a1, b1).
 std::vector<Flat> Rectangle(float a0, float b0, float a1, float b1) {
   return {{a0, b0}, {a1, b0}, {a1, b1}, {a0, b1}};

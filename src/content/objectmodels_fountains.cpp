@@ -27,18 +27,6 @@ namespace objectmodels {
 
 namespace {
 
-struct NewModel {
-  explicit NewModel(const QString& name) : model(name) {
-    model.MakeEmpty();
-    model.RootPart()->SetName(name);
-  }
-  Part* Root() { return model.RootPart(); }
-  void Add(const char* name, const Sketch& sketch, const RenderMaterial& material) {
-    AddSketch(AddPart(Root(), QString::fromLatin1(name)), sketch, material);
-  }
-  Model model;
-};
-
 RenderMaterial Stone() { return ColourMaterial(QStringLiteral("stone"), 0xFFDCD6C8); }
 RenderMaterial DarkStone() { return ColourMaterial(QStringLiteral("dark stone"), 0xFF8C877C); }
 RenderMaterial WallStone() {

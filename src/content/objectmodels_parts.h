@@ -11,14 +11,15 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "geometry/matrix4.h"
 #include "geometry/point.h"
 #include "geometry/vertex.h"
+#include "render/model.h"
 
 class ContentWriter;
-class Model;
 class Part;
 class RenderMaterial;
 
@@ -78,6 +79,28 @@ class Sketch {
   Matrix4 placement_;
 };
 
+// The unit direction of a point of a sphere's grid: row 0 at the bottom
+// pole up to row `rows` at the top one, `columns` points round the vertical
+// axis (the first towards +x, turning towards -z).
+Point3 SphereDirection(int row, int column, int rows, int columns);
+
+// A flat split face of a rock: in the unit sphere's space a point further
+// out than `distance` along `normal` is held on the plane.
+struct RockCut {
+  Point3 normal;
+  float distance;
+};
+
+// A rock's closed grid (for Sketch::ClosedGrid): rows + 1 rows from the
+// bottom pole up round the vertical axis, `columns` points each; a point is
+// its unit direction scaled by scaleOf(direction), held by the cuts and
+// stretched by the radii. The lowest `baseShare` of the height is then
+// flattened into the base and a tenth of the height above it sunk below
+// the ground.
+std::vector<std::vector<Point3>> SphereRockGrid(
+    int rows, int columns, const Point3& radii, const std::vector<RockCut>& cuts,
+    float baseShare, const std::function<float(const Point3& direction)>& scaleOf);
+
 // A material with a data-folder texture ("data\\deck_fence\\wood8.jpg").
 RenderMaterial TextureMaterial(const QString& name, const QString& texture);
 // A material of one colour (0xAARRGGBB; alpha below 255 draws see-through).
@@ -86,6 +109,10 @@ RenderMaterial ColourMaterial(const QString& name, uint32_t argb);
 RenderMaterial TrimMaterial();
 // See-through glass, drawn with the glass shader.
 RenderMaterial GlassMaterial();
+
+// A matrix whose y axis runs from p0 towards p1 (x and z chosen square to
+// it), placed at p0: a shape drawn up the y axis is laid along the segment.
+Matrix4 AlongSegment(const Point3& p0, const Point3& p1);
 
 // A frame of four boards round an opening from (x0, y0) to (x1, y1), each
 // board `width` wide, from z0 to z1.
@@ -97,6 +124,15 @@ Part* AddPart(Part* parent, const QString& name);
 // The sketch as one mesh of the part, with the material; nothing for an
 // empty sketch.
 void AddSketch(Part* part, const Sketch& sketch, const RenderMaterial& material);
+
+// A model under construction whose root part carries the model's name.
+struct NewModel {
+  explicit NewModel(const QString& name);
+  Part* Root() { return model.RootPart(); }
+  // A new part of the root made of the sketch.
+  void Add(const char* name, const Sketch& sketch, const RenderMaterial& material);
+  Model model;
+};
 
 // The model's bytes as a model file that keeps its parts as written (a
 // reader never collapses them); empty on failure.

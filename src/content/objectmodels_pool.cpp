@@ -28,29 +28,12 @@ RenderMaterial PolishedSteel() {
 
 RenderMaterial TreadMaterial() { return ColourMaterial(QStringLiteral("treads"), 0xFFDADCD8); }
 
-// A matrix whose y axis runs from p0 towards p1, placed at p0.
-Matrix4 Along(const Point3& p0, const Point3& p1) {
-  Point3 y = p1 - p0;
-  y.Normalize();
-  const Point3 helper = std::fabs(y.y) < 0.9f ? Point3(0, 1, 0) : Point3(1, 0, 0);
-  Point3 x = helper.Cross(y);
-  x.Normalize();
-  Point3 z = x.Cross(y);
-  z.Normalize();
-  Matrix4 m;
-  m.m[0] = x.x, m.m[1] = x.y, m.m[2] = x.z;
-  m.m[4] = y.x, m.m[5] = y.y, m.m[6] = y.z;
-  m.m[8] = z.x, m.m[9] = z.y, m.m[10] = z.z;
-  m.m[12] = p0.x, m.m[13] = p0.y, m.m[14] = p0.z;
-  return m;
-}
-
 // A round tube through the points: a cylinder per segment and a ball at
 // each joint so that bends look bent.
 void Pipe(Sketch& sketch, const std::vector<Point3>& points, float radius) {
   constexpr int kSides = 12;
   for (size_t i = 0; i + 1 < points.size(); ++i) {
-    sketch.SetPlacement(Along(points[i], points[i + 1]));
+    sketch.SetPlacement(AlongSegment(points[i], points[i + 1]));
     sketch.Revolve({{radius, 0}, {radius, (points[i + 1] - points[i]).Length()}}, kSides, 12,
                    false);
   }

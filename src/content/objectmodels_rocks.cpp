@@ -23,15 +23,6 @@ namespace objectmodels {
 
 namespace {
 
-struct NewModel {
-  explicit NewModel(const QString& name) : model(name) {
-    model.MakeEmpty();
-    model.RootPart()->SetName(name);
-  }
-  Part* Root() { return model.RootPart(); }
-  Model model;
-};
-
 // ---- Value noise.
 
 class ValueNoise {
@@ -102,11 +93,7 @@ std::vector<std::vector<Point3>> RockGrid(const RockShape& shape) {
                       static_cast<float>(random.NextDouble() * 64),
                       static_cast<float>(random.NextDouble() * 64));
   // Split faces: planes at 70 to 90 per cent of the way out, none from below.
-  struct Cut {
-    Point3 normal;
-    float distance;
-  };
-  std::vector<Cut> cuts;
+  std::vector<RockCut> cuts;
   for (int i = 0; i < shape.cuts; ++i) {
     Point3 n(static_cast<float>(random.NextDouble() * 2 - 1),
              static_cast<float>(random.NextDouble() * 1.2 - 0.2),
@@ -116,43 +103,10 @@ std::vector<std::vector<Point3>> RockGrid(const RockShape& shape) {
     cuts.push_back({n, static_cast<float>(0.7 + random.NextDouble() * 0.2)});
   }
 
-  constexpr int kRows = 14, kColumns = 24;
-  std::vector<std::vector<Point3>> rows;
-  for (int r = 0; r <= kRows; ++r) {
-    const double lat = -M_PI / 2 + M_PI * r / kRows;
-    std::vector<Point3> row;
-    for (int c = 0; c < kColumns; ++c) {
-      const double lon = 2 * M_PI * c / kColumns;
-      Point3 dir(static_cast<float>(std::cos(lat) * std::cos(lon)),
-                 static_cast<float>(std::sin(lat)),
-                 static_cast<float>(-std::cos(lat) * std::sin(lon)));
-      if (r == 0 || r == kRows) dir = Point3(0, r == 0 ? -1.0f : 1.0f, 0);
-      float scale = 1 + shape.roughness * noise.Fractal(dir * shape.frequency + offset);
-      // A split face holds the point on its plane (in the unit sphere's
-      // space, before the radii stretch it).
-      for (const Cut& cut : cuts) {
-        const float along = dir.Dot(cut.normal) * scale;
-        if (along > cut.distance) scale *= cut.distance / along;
-      }
-      row.push_back(Point3(dir.x * shape.radii.x * scale, dir.y * shape.radii.y * scale,
-                           dir.z * shape.radii.z * scale));
-    }
-    rows.push_back(row);
-  }
-  // Flatten the lowest quarter into the base and sink a tenth of the
-  // height below the ground.
-  float lowest = 0, highest = 0;
-  for (const auto& row : rows) {
-    for (const Point3& p : row) {
-      lowest = std::min(lowest, p.y);
-      highest = std::max(highest, p.y);
-    }
-  }
-  const float floor = lowest + (highest - lowest) * 0.25f;
-  const float sink = (highest - floor) * 0.1f;
-  for (auto& row : rows)
-    for (Point3& p : row) p.y = std::max(p.y, floor) - floor - sink;
-  return rows;
+  // The lowest quarter is flattened into the base.
+  return SphereRockGrid(14, 24, shape.radii, cuts, 0.25f, [&](const Point3& dir) -> float {
+    return 1 + shape.roughness * noise.Fractal(dir * shape.frequency + offset);
+  });
 }
 
 const std::vector<RockShape>& RockShapes() {

@@ -63,11 +63,7 @@ std::vector<std::vector<Point3>> StripRockGrid(ContentRandom& random, const Poin
   float weightSum = 0;
   for (const Wave& wave : waves) weightSum += wave.weight;
 
-  struct Cut {
-    Point3 normal;
-    float distance;
-  };
-  std::vector<Cut> planes;
+  std::vector<RockCut> planes;
   const int cutCount = cuts > 0 ? static_cast<int>(random.NextDouble() * (cuts + 1)) : 0;
   for (int i = 0; i < cutCount; ++i) {
     Point3 n = unit();
@@ -76,42 +72,13 @@ std::vector<std::vector<Point3>> StripRockGrid(ContentRandom& random, const Poin
     planes.push_back({n, static_cast<float>(0.72 + random.NextDouble() * 0.18)});
   }
 
-  constexpr int kRows = 7, kColumns = 12;
-  std::vector<std::vector<Point3>> rows;
-  for (int r = 0; r <= kRows; ++r) {
-    const double lat = -M_PI / 2 + M_PI * r / kRows;
-    std::vector<Point3> row;
-    for (int c = 0; c < kColumns; ++c) {
-      const double lon = 2 * M_PI * c / kColumns;
-      Point3 dir(static_cast<float>(std::cos(lat) * std::cos(lon)),
-                 static_cast<float>(std::sin(lat)),
-                 static_cast<float>(-std::cos(lat) * std::sin(lon)));
-      if (r == 0 || r == kRows) dir = Point3(0, r == 0 ? -1.0f : 1.0f, 0);
-      float bump = 0;
-      for (const Wave& wave : waves)
-        bump += wave.weight * std::sin(dir.Dot(wave.direction) * wave.frequency + wave.phase);
-      float scale = 1 + roughness * bump / weightSum;
-      for (const Cut& cut : planes) {
-        const float along = dir.Dot(cut.normal) * scale;
-        if (along > cut.distance) scale *= cut.distance / along;
-      }
-      row.push_back(Point3(dir.x * radii.x * scale, dir.y * radii.y * scale,
-                           dir.z * radii.z * scale));
-    }
-    rows.push_back(row);
-  }
-  // The lowest third becomes the flat base; a tenth of the height is sunk.
-  float lowest = 0, highest = 0;
-  for (const auto& row : rows)
-    for (const Point3& p : row) {
-      lowest = std::min(lowest, p.y);
-      highest = std::max(highest, p.y);
-    }
-  const float floor = lowest + (highest - lowest) * 0.33f;
-  const float sink = (highest - floor) * 0.1f;
-  for (auto& row : rows)
-    for (Point3& p : row) p.y = std::max(p.y, floor) - floor - sink;
-  return rows;
+  // The lowest third becomes the flat base.
+  return SphereRockGrid(7, 12, radii, planes, 0.33f, [&](const Point3& dir) -> float {
+    float bump = 0;
+    for (const Wave& wave : waves)
+      bump += wave.weight * std::sin(dir.Dot(wave.direction) * wave.frequency + wave.phase);
+    return 1 + roughness * bump / weightSum;
+  });
 }
 
 // The sketch as one mesh whose equal corners share one vertex.

@@ -30,15 +30,6 @@ namespace objectmodels {
 
 namespace {
 
-struct NewModel {
-  explicit NewModel(const QString& name) : model(name) {
-    model.MakeEmpty();
-    model.RootPart()->SetName(name);
-  }
-  Part* Root() { return model.RootPart(); }
-  Model model;
-};
-
 const QString kChrome = QStringLiteral("data\\accessory\\texture\\chrome.tga");
 
 RenderMaterial Chrome() { return TextureMaterial(QStringLiteral("chrome shader_chrome"), kChrome); }
@@ -50,24 +41,6 @@ RenderMaterial Stone() { return ColourMaterial(QStringLiteral("stone"), 0xFFE6E0
 RenderMaterial RockMaterial(const char* file = "rock6.jpg") {
   return TextureMaterial(QStringLiteral("rock"),
                          QStringLiteral("data\\rock\\") + QString::fromLatin1(file));
-}
-
-// A matrix whose y axis runs from p0 towards p1 (x and z chosen square to
-// it), placed at p0: a shape drawn up the y axis is laid along the segment.
-Matrix4 AlongSegment(const Point3& p0, const Point3& p1) {
-  Point3 y = p1 - p0;
-  y.Normalize();
-  Point3 helper = std::fabs(y.y) < 0.9f ? Point3(0, 1, 0) : Point3(1, 0, 0);
-  Point3 x = helper.Cross(y);
-  x.Normalize();
-  Point3 z = x.Cross(y);
-  z.Normalize();
-  Matrix4 m;
-  m.m[0] = x.x, m.m[1] = x.y, m.m[2] = x.z;
-  m.m[4] = y.x, m.m[5] = y.y, m.m[6] = y.z;
-  m.m[8] = z.x, m.m[9] = z.y, m.m[10] = z.z;
-  m.m[12] = p0.x, m.m[13] = p0.y, m.m[14] = p0.z;
-  return m;
 }
 
 // A round tube of the radius through the points, one open cylinder per
@@ -144,13 +117,9 @@ void SketchRock(Sketch& sketch, ContentRandom& random, const Point3& radii, floa
   constexpr int kRows = 10, kColumns = 16;
   std::vector<std::vector<Point3>> rows;
   for (int r = 0; r <= kRows; ++r) {
-    const double lat = -M_PI / 2 + M_PI * r / kRows;
     std::vector<Point3> row;
     for (int c = 0; c < kColumns; ++c) {
-      const double lon = 2 * M_PI * c / kColumns;
-      const Point3 dir(static_cast<float>(std::cos(lat) * std::cos(lon)),
-                       static_cast<float>(std::sin(lat)),
-                       static_cast<float>(-std::cos(lat) * std::sin(lon)));
+      const Point3 dir = SphereDirection(r, c, kRows, kColumns);
       float scale = 1;
       for (const Wave& w : waves)
         scale += w.amplitude * std::sin(w.frequency * dir.Dot(w.direction) + w.phase);

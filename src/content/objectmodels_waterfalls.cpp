@@ -25,15 +25,6 @@ namespace objectmodels {
 
 namespace {
 
-struct NewModel {
-  explicit NewModel(const QString& name) : model(name) {
-    model.MakeEmpty();
-    model.RootPart()->SetName(name);
-  }
-  Part* Root() { return model.RootPart(); }
-  Model model;
-};
-
 RenderMaterial RockFace() {
   return TextureMaterial(QStringLiteral("rock"), QStringLiteral("data\\rock\\rock30.jpg"));
 }

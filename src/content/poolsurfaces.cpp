@@ -51,22 +51,9 @@ QImage Plaster(uint64_t seed, const Rgb& low, const Rgb& high) {
 QImage Pebbles(uint64_t seed, const Rgb& plaster, const std::vector<Rgb>& stones, int cells) {
   const double cell = double(kSide) / cells;
   return Draw(kSide, [&](int x, int y) {
-    const int cx = static_cast<int>(x / cell), cy = static_cast<int>(y / cell);
-    double best = 1e9;
-    int bestX = 0, bestY = 0;
-    for (int j = -1; j <= 1; ++j) {
-      for (int i = -1; i <= 1; ++i) {
-        const int wx = Wrap(cx + i, cells), wy = Wrap(cy + j, cells);
-        const double px = (cx + i + 0.2 + 0.6 * Hash(seed, wx, wy)) * cell;
-        const double py = (cy + j + 0.2 + 0.6 * Hash(seed + 1, wx, wy)) * cell;
-        const double d = std::hypot(px - x, py - y);
-        if (d < best) {
-          best = d;
-          bestX = wx;
-          bestY = wy;
-        }
-      }
-    }
+    const NearestCellPoint nearest = NearestJitteredPoint(seed, x, y, cell, cells);
+    const double best = nearest.distance;
+    const int bestX = nearest.cellX, bestY = nearest.cellY;
     const double radius = cell * (0.36 + 0.16 * Hash(seed + 2, bestX, bestY));
     const double speck = Hash(seed + 4, x, y) - 0.5;
     if (best > radius) return Scale(plaster, 1 + 0.08 * speck);

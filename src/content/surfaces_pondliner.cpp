@@ -36,31 +36,10 @@ struct Stone {
 
 Stone NearestStone(uint64_t seed, int cells, int x, int y) {
   const double cell = double(kSide) / cells;
-  const int cx = static_cast<int>(x / cell), cy = static_cast<int>(y / cell);
-  double best = 1e9;
-  double bestDx = 0, bestDy = 0;
-  int bestX = 0, bestY = 0;
-  for (int j = -1; j <= 1; ++j) {
-    for (int i = -1; i <= 1; ++i) {
-      const int gx = cx + i, gy = cy + j;
-      const int wx = Wrap(gx, cells), wy = Wrap(gy, cells);
-      const double px = (gx + 0.1 + 0.8 * Hash(seed, wx, wy)) * cell;
-      const double py = (gy + 0.1 + 0.8 * Hash(seed + 1, wx, wy)) * cell;
-      // Stones are longer than wide, each turned its own way.
-      const double angle = Hash(seed + 5, wx, wy) * 3.14159265;
-      const double dx = x - px, dy = y - py;
-      const double along = dx * std::cos(angle) + dy * std::sin(angle);
-      const double across = -dx * std::sin(angle) + dy * std::cos(angle);
-      const double d = std::hypot(along * 0.75, across * 1.3);
-      if (d < best) {
-        best = d;
-        bestDx = dx;
-        bestDy = dy;
-        bestX = wx;
-        bestY = wy;
-      }
-    }
-  }
+  // Stones are longer than wide, each turned its own way.
+  const TurnedStoneHit hit = NearestTurnedStone(seed, {cells, 0.1, 0.8, 5, 0.75, 1.3}, cell, x, y);
+  const double best = hit.distance, bestDx = hit.dx, bestDy = hit.dy;
+  const int bestX = hit.cellX, bestY = hit.cellY;
   Stone stone;
   // Some cells hold no stone: the liner shows between them.
   if (Hash(seed + 2, bestX, bestY) < 0.2) return stone;

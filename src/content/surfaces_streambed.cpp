@@ -36,28 +36,11 @@ struct PebbleHit {
 
 PebbleHit NearestPebble(uint64_t seed, int cells, int x, int y, double fill) {
   const double cell = double(kSide) / cells;
-  const int cx = static_cast<int>(x / cell), cy = static_cast<int>(y / cell);
-  double best = 1e9;
-  int bestX = 0, bestY = 0;
-  for (int j = -1; j <= 1; ++j) {
-    for (int i = -1; i <= 1; ++i) {
-      const int gx = cx + i, gy = cy + j;
-      const int wx = Wrap(gx, cells), wy = Wrap(gy, cells);
-      const double px = (gx + 0.2 + 0.6 * Hash(seed, wx, wy)) * cell;
-      const double py = (gy + 0.2 + 0.6 * Hash(seed + 1, wx, wy)) * cell;
-      // Pebbles are a little longer than wide, each turned its own way.
-      const double angle = Hash(seed + 2, wx, wy) * 3.14159265;
-      const double dx = x - px, dy = y - py;
-      const double along = dx * std::cos(angle) + dy * std::sin(angle);
-      const double across = -dx * std::sin(angle) + dy * std::cos(angle);
-      const double d = std::hypot(along * 0.8, across * 1.2);
-      if (d < best) {
-        best = d;
-        bestX = wx;
-        bestY = wy;
-      }
-    }
-  }
+  // Pebbles are a little longer than wide, each turned its own way.
+  const TurnedStoneHit nearest =
+      NearestTurnedStone(seed, {cells, 0.2, 0.6, 2, 0.8, 1.2}, cell, x, y);
+  const double best = nearest.distance;
+  const int bestX = nearest.cellX, bestY = nearest.cellY;
   const double radius = cell * fill * (0.7 + 0.3 * Hash(seed + 3, bestX, bestY));
   PebbleHit hit;
   hit.inside = std::clamp(1.0 - best / radius, 0.0, 1.0);

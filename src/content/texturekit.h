@@ -40,6 +40,72 @@ inline int Wrap(int v, int period) {
   return v < 0 ? v + period : v;
 }
 
+// The nearest to the texel (x, y) of the points set one to a cell of a
+// grid of `cells` × `cells` cells of side `cell` texels, each jittered in
+// its cell by the seed's hash, the grid wrapping around: the distance in
+// texels and the nearest point's cell (wrapped).
+struct NearestCellPoint {
+  double distance;
+  int cellX, cellY;
+};
+
+inline NearestCellPoint NearestJitteredPoint(uint64_t seed, int x, int y, double cell,
+                                             int cells) {
+  const int cx = static_cast<int>(x / cell), cy = static_cast<int>(y / cell);
+  NearestCellPoint nearest{1e9, 0, 0};
+  for (int j = -1; j <= 1; ++j) {
+    for (int i = -1; i <= 1; ++i) {
+      const int wx = Wrap(cx + i, cells), wy = Wrap(cy + j, cells);
+      const double px = (cx + i + 0.2 + 0.6 * Hash(seed, wx, wy)) * cell;
+      const double py = (cy + j + 0.2 + 0.6 * Hash(seed + 1, wx, wy)) * cell;
+      const double d = std::hypot(px - x, py - y);
+      if (d < nearest.distance) nearest = {d, wx, wy};
+    }
+  }
+  return nearest;
+}
+
+// Stones set one to a cell of a wrapping grid, each centred at offset +
+// spread × its hash across its cell, turned by its own hash (seed +
+// turnSeed) and stretched by `along` and `across` in its turned frame.
+struct TurnedStones {
+  int cells;
+  double offset;
+  double spread;
+  uint64_t turnSeed;
+  double along;
+  double across;
+};
+
+// The stone nearest to the texel (x, y) in its own stretched frame: that
+// distance, the texel's offset from its centre and its cell (wrapped).
+struct TurnedStoneHit {
+  double distance;
+  double dx, dy;
+  int cellX, cellY;
+};
+
+inline TurnedStoneHit NearestTurnedStone(uint64_t seed, const TurnedStones& stones, double cell,
+                                         int x, int y) {
+  const int cx = static_cast<int>(x / cell), cy = static_cast<int>(y / cell);
+  TurnedStoneHit nearest{1e9, 0, 0, 0, 0};
+  for (int j = -1; j <= 1; ++j) {
+    for (int i = -1; i <= 1; ++i) {
+      const int gx = cx + i, gy = cy + j;
+      const int wx = Wrap(gx, stones.cells), wy = Wrap(gy, stones.cells);
+      const double px = (gx + stones.offset + stones.spread * Hash(seed, wx, wy)) * cell;
+      const double py = (gy + stones.offset + stones.spread * Hash(seed + 1, wx, wy)) * cell;
+      const double angle = Hash(seed + stones.turnSeed, wx, wy) * 3.14159265;
+      const double dx = x - px, dy = y - py;
+      const double along = dx * std::cos(angle) + dy * std::sin(angle);
+      const double across = -dx * std::sin(angle) + dy * std::cos(angle);
+      const double d = std::hypot(along * stones.along, across * stones.across);
+      if (d < nearest.distance) nearest = {d, dx, dy, wx, wy};
+    }
+  }
+  return nearest;
+}
+
 // ---- Noise that tiles.
 
 // Value noise on a lattice of periodX × periodY cells that wraps around.

@@ -57,7 +57,7 @@ void AddCad3DLabelTool::AskForText(Object& label) {
 
 // ---- The embedded document.
 
-AddCadOleTool::AddCadOleTool(int id, uint32_t serial) : PreviewPlacementTool(id, serial) {}
+AddCadOleTool::AddCadOleTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddCadOleTool::GetObjectClassId() const { return CadOle::kClassId; }
 

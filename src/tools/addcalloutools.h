@@ -32,17 +32,13 @@ class AddCad3DLabelTool : public LabelTool {
   void AskForText(Object& label) override;
 };
 
-class AddCadOleTool : public PreviewPlacementTool {
+class AddCadOleTool : public ToolOfKind<PreviewPlacementTool, kClassAddCadOleTool, 1592> {
  public:
-  static constexpr int kClassId = kClassAddCadOleTool;
-  static constexpr int kCommandId = 1592;
   // "Embedded documents cannot be opened on this system."
   static constexpr int kUnavailableMessageId = 9990;
 
   AddCadOleTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   // The create tool's start, then at once the preview (here: the message).

@@ -2,7 +2,7 @@
 
 #include "objects/paving/curbramp.h"
 
-AddCurbRampTool::AddCurbRampTool(int id, uint32_t serial) : HostPlacementTool(id, serial) {}
+AddCurbRampTool::AddCurbRampTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddCurbRampTool::GetObjectClassId() const { return CurbRamp::kClassId; }
 

@@ -10,10 +10,8 @@
 #include "core/creator.h"
 #include "tools/placementhost.h"
 
-class AddCurbRampTool : public HostPlacementTool {
+class AddCurbRampTool : public ToolOfKind<HostPlacementTool, kClassAddCurbRampTool, 1568> {
  public:
-  static constexpr int kClassId = kClassAddCurbRampTool;
-  static constexpr int kCommandId = 1568;
   // "Sidewalk", "Road", "Curb".
   static constexpr int kSidewalkNameId = 8304;
   static constexpr int kRoadNameId = 8300;
@@ -21,8 +19,6 @@ class AddCurbRampTool : public HostPlacementTool {
 
   AddCurbRampTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   // Sidewalks (curbs among them) are picked as hosts; a road is reached

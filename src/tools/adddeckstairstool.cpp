@@ -2,7 +2,7 @@
 
 #include "objects/buildings/deckstairs.h"
 
-AddDeckStairsTool::AddDeckStairsTool(int id, uint32_t serial) : HostPlacementTool(id, serial) {}
+AddDeckStairsTool::AddDeckStairsTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddDeckStairsTool::GetObjectClassId() const { return DeckStairs::kClassId; }
 

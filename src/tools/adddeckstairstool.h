@@ -10,17 +10,13 @@
 #include "core/creator.h"
 #include "tools/placementhost.h"
 
-class AddDeckStairsTool : public HostPlacementTool {
+class AddDeckStairsTool : public ToolOfKind<HostPlacementTool, kClassAddDeckStairsTool, 1506> {
  public:
-  static constexpr int kClassId = kClassAddDeckStairsTool;
-  static constexpr int kCommandId = 1506;
   // "Deck".
   static constexpr int kHostNameId = 6439;
 
   AddDeckStairsTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   int GetHostClassId() const override { return kClassDeck; }

@@ -196,7 +196,7 @@ void AddDimToolBase::Cancel() {
 
 // ---- The linear dimension.
 
-AddCadDimTool::AddCadDimTool(int id, uint32_t serial) : AddDimToolBase(id, serial) {}
+AddCadDimTool::AddCadDimTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 AddCadDimTool::~AddCadDimTool() = default;
 
@@ -275,7 +275,7 @@ void AddCadDimTool::Draw(RenderContext* context) {
 
 // ---- The radial dimension.
 
-AddCadRadialDimTool::AddCadRadialDimTool(int id, uint32_t serial) : AddDimToolBase(id, serial) {}
+AddCadRadialDimTool::AddCadRadialDimTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 AddCadRadialDimTool::~AddCadRadialDimTool() = default;
 

@@ -97,17 +97,13 @@ class AddDimToolBase : public CreateTool {
   SavedSnap saved_;
 };
 
-class AddCadDimTool : public AddDimToolBase {
+class AddCadDimTool : public ToolOfKind<AddDimToolBase, kClassAddCadDimTool, 1588> {
  public:
-  static constexpr int kClassId = kClassAddCadDimTool;
-  static constexpr int kCommandId = 1588;
   static constexpr int kCursor = 42;
 
   AddCadDimTool(int id, uint32_t serial);
   ~AddCadDimTool() override;
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   void SetCursor() override;
   void Draw(RenderContext* context) override;
   void ShowOptions() override;
@@ -129,17 +125,13 @@ class AddCadDimTool : public AddDimToolBase {
                                              const Point3& label);
 };
 
-class AddCadRadialDimTool : public AddDimToolBase {
+class AddCadRadialDimTool : public ToolOfKind<AddDimToolBase, kClassAddCadRadialDimTool, 1589> {
  public:
-  static constexpr int kClassId = kClassAddCadRadialDimTool;
-  static constexpr int kCommandId = 1589;
   static constexpr int kCursor = 58;
 
   AddCadRadialDimTool(int id, uint32_t serial);
   ~AddCadRadialDimTool() override;
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   void SetCursor() override;
   void Draw(RenderContext* context) override;
   // Drops a preview that no longer has enough points.

@@ -2,7 +2,7 @@
 
 #include "objects/general/door.h"
 
-AddDoorTool::AddDoorTool(int id, uint32_t serial) : AddWallObjectTool(id, serial) {}
+AddDoorTool::AddDoorTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddDoorTool::GetObjectClassId() const { return Door::kClassId; }
 

@@ -7,15 +7,11 @@
 #include "core/creator.h"
 #include "tools/placementhost.h"
 
-class AddDoorTool : public AddWallObjectTool {
+class AddDoorTool : public ToolOfKind<AddWallObjectTool, kClassAddDoorTool, 1508> {
  public:
-  static constexpr int kClassId = kClassAddDoorTool;
-  static constexpr int kCommandId = 1508;
 
   AddDoorTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
 };

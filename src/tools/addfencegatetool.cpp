@@ -5,7 +5,7 @@
 #include "core/proprecord.h"
 #include "objects/buildings/fencegate.h"
 
-AddFenceGateTool::AddFenceGateTool(int id, uint32_t serial) : HostPlacementTool(id, serial) {}
+AddFenceGateTool::AddFenceGateTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddFenceGateTool::GetObjectClassId() const { return FenceGate::kClassId; }
 

@@ -9,17 +9,13 @@
 #include "core/creator.h"
 #include "tools/placementhost.h"
 
-class AddFenceGateTool : public HostPlacementTool {
+class AddFenceGateTool : public ToolOfKind<HostPlacementTool, kClassAddFenceGateTool, 1511> {
  public:
-  static constexpr int kClassId = kClassAddFenceGateTool;
-  static constexpr int kCommandId = 1511;
   // "Fence".
   static constexpr int kHostNameId = 6446;
 
   AddFenceGateTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   int GetHostClassId() const override { return kClassFence; }

@@ -3,7 +3,7 @@
 #include "core/proprecord.h"
 #include "objects/water/fountain.h"
 
-AddFountainTool::AddFountainTool(int id, uint32_t serial) : AddAccessoryTool(id, serial) {}
+AddFountainTool::AddFountainTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddFountainTool::GetObjectClassId() const { return Fountain::kClassId; }
 

@@ -11,15 +11,11 @@
 
 class ControlCreator;
 
-class AddFountainTool : public AddAccessoryTool {
+class AddFountainTool : public ToolOfKind<AddAccessoryTool, kClassAddFountainTool, 1512> {
  public:
-  static constexpr int kClassId = kClassAddFountainTool;
-  static constexpr int kCommandId = 1512;
 
   AddFountainTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;

@@ -206,7 +206,7 @@ void AddTerrainRectTool::Finish() {
 
 // ---- Height grids.
 
-AddHeightGridTool::AddHeightGridTool(int id, uint32_t serial) : AddTerrainRectTool(id, serial) {}
+AddHeightGridTool::AddHeightGridTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 void AddHeightGridTool::ConstrainCorner() {
   if (corners_.size() < 2) return;
@@ -239,7 +239,7 @@ PropRecordList* AddHeightGridTool::GetDefaultProps() { return &HeightGrid::Class
 
 // ---- Height maps.
 
-AddHeightMapTool::AddHeightMapTool(int id, uint32_t serial) : AddTerrainRectTool(id, serial) {}
+AddHeightMapTool::AddHeightMapTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 void AddHeightMapTool::ConstrainCorner() {
   if (corners_.size() < 2 || !SquareHeld()) return;

@@ -62,14 +62,10 @@ class AddTerrainRectTool : public CreateTool {
   void PickCurrent(const QPoint& point);
 };
 
-class AddHeightGridTool : public AddTerrainRectTool {
+class AddHeightGridTool : public ToolOfKind<AddTerrainRectTool, kClassAddHeightGridTool, 1514> {
  public:
-  static constexpr int kClassId = kClassAddHeightGridTool;
-  static constexpr int kCommandId = 1514;
 
   AddHeightGridTool(int id, uint32_t serial);
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   void ShowOptions() override;
   int GetObjectClassId() const override { return kClassHeightGrid; }
   PropRecordList* GetDefaultProps() override;
@@ -79,14 +75,10 @@ class AddHeightGridTool : public AddTerrainRectTool {
   Object* CreateObject(const Point3& first, const Point3& second) override;
 };
 
-class AddHeightMapTool : public AddTerrainRectTool {
+class AddHeightMapTool : public ToolOfKind<AddTerrainRectTool, kClassAddHeightMapTool, 1515> {
  public:
-  static constexpr int kClassId = kClassAddHeightMapTool;
-  static constexpr int kCommandId = 1515;
 
   AddHeightMapTool(int id, uint32_t serial);
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   void ShowOptions() override;
   int GetObjectClassId() const override { return kClassHeightMap; }
   PropRecordList* GetDefaultProps() override;

@@ -3,7 +3,7 @@
 #include "core/proprecord.h"
 #include "objects/general/light.h"
 
-AddLightTool::AddLightTool(int id, uint32_t serial) : AddAccessoryTool(id, serial) {}
+AddLightTool::AddLightTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddLightTool::GetObjectClassId() const { return Light::kClassId; }
 

@@ -12,15 +12,11 @@
 
 class ControlCreator;
 
-class AddLightTool : public AddAccessoryTool {
+class AddLightTool : public ToolOfKind<AddAccessoryTool, kClassAddLightTool, 1517> {
  public:
-  static constexpr int kClassId = kClassAddLightTool;
-  static constexpr int kCommandId = 1517;
 
   AddLightTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;

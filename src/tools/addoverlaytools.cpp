@@ -29,7 +29,7 @@ void OverlayPlacementTool::UpdatePreview(const QPoint& point) {
 
 // ---- Overlay.
 
-AddOverlayTool::AddOverlayTool(int id, uint32_t serial) : OverlayPlacementTool(id, serial) {}
+AddOverlayTool::AddOverlayTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddOverlayTool::GetObjectClassId() const { return Overlay::kClassId; }
 
@@ -42,7 +42,7 @@ void AddOverlayTool::PlacePreview(const Point3& point) {
 
 // ---- Road decal.
 
-AddRoadDecalTool::AddRoadDecalTool(int id, uint32_t serial) : OverlayPlacementTool(id, serial) {}
+AddRoadDecalTool::AddRoadDecalTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddRoadDecalTool::GetObjectClassId() const { return RoadDecal::kClassId; }
 

@@ -27,29 +27,21 @@ class OverlayPlacementTool : public PreviewPlacementTool {
   void UpdatePreview(const QPoint& point) override;
 };
 
-class AddOverlayTool : public OverlayPlacementTool {
+class AddOverlayTool : public ToolOfKind<OverlayPlacementTool, kClassAddOverlayTool, 1519> {
  public:
-  static constexpr int kClassId = kClassAddOverlayTool;
-  static constexpr int kCommandId = 1519;
 
   AddOverlayTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;
 };
 
-class AddRoadDecalTool : public OverlayPlacementTool {
+class AddRoadDecalTool : public ToolOfKind<OverlayPlacementTool, kClassAddRoadDecalTool, 1573> {
  public:
-  static constexpr int kClassId = kClassAddRoadDecalTool;
-  static constexpr int kCommandId = 1573;
 
   AddRoadDecalTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;

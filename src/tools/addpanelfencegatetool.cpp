@@ -6,7 +6,7 @@
 #include "objects/buildings/panelfencegate.h"
 
 AddPanelFenceGateTool::AddPanelFenceGateTool(int id, uint32_t serial)
-    : HostPlacementTool(id, serial) {}
+    : ToolOfKind(id, serial) {}
 
 int AddPanelFenceGateTool::GetObjectClassId() const { return PanelFenceGate::kClassId; }
 

@@ -9,17 +9,14 @@
 #include "core/creator.h"
 #include "tools/placementhost.h"
 
-class AddPanelFenceGateTool : public HostPlacementTool {
+class AddPanelFenceGateTool
+    : public ToolOfKind<HostPlacementTool, kClassAddPanelFenceGateTool, 1599> {
  public:
-  static constexpr int kClassId = kClassAddPanelFenceGateTool;
-  static constexpr int kCommandId = 1599;
   // "Panel Fence".
   static constexpr int kHostNameId = 8339;
 
   AddPanelFenceGateTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   int GetHostClassId() const override { return kClassPanelFence; }

@@ -122,7 +122,7 @@ Object* AddPhotoRetWallTool::BuildObject(const OutlineSetupPoints& setup) {
 
 AddPhotoRectTool::AddPhotoRectTool(int id, uint32_t serial) : PreviewPlacementTool(id, serial) {}
 
-AddPhotoPlantTool::AddPhotoPlantTool(int id, uint32_t serial) : AddPhotoRectTool(id, serial) {}
+AddPhotoPlantTool::AddPhotoPlantTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddPhotoPlantTool::GetObjectClassId() const { return PhotoPlant::kClassId; }
 
@@ -136,7 +136,7 @@ void AddPhotoPlantTool::PlacePreview(const Point3& point) {
 }
 
 AddPhotoPictureTool::AddPhotoPictureTool(int id, uint32_t serial)
-    : AddPhotoRectTool(id, serial) {}
+    : ToolOfKind(id, serial) {}
 
 int AddPhotoPictureTool::GetObjectClassId() const { return PhotoPicture::kClassId; }
 
@@ -150,7 +150,7 @@ void AddPhotoPictureTool::PlacePreview(const Point3& point) {
 // ---- Accessories and lights.
 
 AddPhotoAccessoryTool::AddPhotoAccessoryTool(int id, uint32_t serial)
-    : PreviewPlacementTool(id, serial) {}
+    : ToolOfKind(id, serial) {}
 
 int AddPhotoAccessoryTool::GetObjectClassId() const { return PhotoAccessory::kClassId; }
 
@@ -170,7 +170,7 @@ void AddPhotoAccessoryTool::PlacePreview(const Point3& point) {
 }
 
 AddPhotoLightTool::AddPhotoLightTool(int id, uint32_t serial)
-    : AddPhotoAccessoryTool(id, serial) {}
+    : ToolOfKind(id, serial) {}
 
 int AddPhotoLightTool::GetObjectClassId() const { return PhotoLight::kClassId; }
 
@@ -183,7 +183,7 @@ void AddPhotoLightTool::PlacePreview(const Point3& point) {
 
 // ---- Text.
 
-AddPhotoTextTool::AddPhotoTextTool(int id, uint32_t serial) : AddCadTextTool(id, serial) {}
+AddPhotoTextTool::AddPhotoTextTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 void AddPhotoTextTool::ShowOptions() {
   ShowOptionsPanel(PanelRequest::ForList(PhotoText::kClassId, &PhotoText::ClassPropList(),

@@ -72,13 +72,9 @@ class AddPhotoRectTool : public PreviewPlacementTool {
 };
 
 // A plant picture standing on the clicked point, from the plant defaults.
-class AddPhotoPlantTool : public AddPhotoRectTool {
+class AddPhotoPlantTool : public ToolOfKind<AddPhotoRectTool, kClassAddPhotoPlantTool, 1551> {
  public:
-  static constexpr int kClassId = kClassAddPhotoPlantTool;
-  static constexpr int kCommandId = 1551;
   AddPhotoPlantTool(int id, uint32_t serial);
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;
@@ -86,13 +82,9 @@ class AddPhotoPlantTool : public AddPhotoRectTool {
 
 // A picture 40 units deep and as wide as its picture's proportions ask,
 // centred on the clicked point, from the picture defaults.
-class AddPhotoPictureTool : public AddPhotoRectTool {
+class AddPhotoPictureTool : public ToolOfKind<AddPhotoRectTool, kClassAddPhotoPictureTool, 1556> {
  public:
-  static constexpr int kClassId = kClassAddPhotoPictureTool;
-  static constexpr int kCommandId = 1556;
   AddPhotoPictureTool(int id, uint32_t serial);
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;
@@ -100,26 +92,19 @@ class AddPhotoPictureTool : public AddPhotoRectTool {
 
 // A model over the photograph at the clicked point: the model and shadow
 // option of the defaults, the model's own size, no turn, proportions kept.
-class AddPhotoAccessoryTool : public PreviewPlacementTool {
+class AddPhotoAccessoryTool
+    : public ToolOfKind<PreviewPlacementTool, kClassAddPhotoAccessoryTool, 1500> {
  public:
-  static constexpr int kClassId = kClassAddPhotoAccessoryTool;
-  static constexpr int kCommandId = 1500;
   AddPhotoAccessoryTool(int id, uint32_t serial);
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;
 };
 
 // A landscape light over the photograph, set up from the light defaults.
-class AddPhotoLightTool : public AddPhotoAccessoryTool {
+class AddPhotoLightTool : public ToolOfKind<AddPhotoAccessoryTool, kClassAddPhotoLightTool, 1517> {
  public:
-  static constexpr int kClassId = kClassAddPhotoLightTool;
-  static constexpr int kCommandId = 1517;
   AddPhotoLightTool(int id, uint32_t serial);
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;
@@ -127,13 +112,9 @@ class AddPhotoLightTool : public AddPhotoAccessoryTool {
 
 // A text over the photograph; after the click the text question offers
 // the preview's text, as for a plan text.
-class AddPhotoTextTool : public AddCadTextTool {
+class AddPhotoTextTool : public ToolOfKind<AddCadTextTool, kClassAddPhotoTextTool, 1554> {
  public:
-  static constexpr int kClassId = kClassAddPhotoTextTool;
-  static constexpr int kCommandId = 1554;
   AddPhotoTextTool(int id, uint32_t serial);
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   // The photo text options.
   void ShowOptions() override;
   // A photo text as the preview, set up from the photo text defaults.

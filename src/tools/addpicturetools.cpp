@@ -5,7 +5,7 @@
 
 // ---- Picture.
 
-AddPictureTool::AddPictureTool(int id, uint32_t serial) : PreviewPlacementTool(id, serial) {}
+AddPictureTool::AddPictureTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddPictureTool::GetObjectClassId() const { return Picture::kClassId; }
 
@@ -20,7 +20,7 @@ void AddPictureTool::PlacePreview(const Point3& point) {
 
 // ---- 3-D text.
 
-AddText3DTool::AddText3DTool(int id, uint32_t serial) : PreviewPlacementTool(id, serial) {}
+AddText3DTool::AddText3DTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddText3DTool::GetObjectClassId() const { return Text3D::kClassId; }
 

@@ -12,29 +12,21 @@
 
 #include "tools/placementtools.h"
 
-class AddPictureTool : public PreviewPlacementTool {
+class AddPictureTool : public ToolOfKind<PreviewPlacementTool, kClassAddPictureTool, 1524> {
  public:
-  static constexpr int kClassId = kClassAddPictureTool;
-  static constexpr int kCommandId = 1524;
 
   AddPictureTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;
 };
 
-class AddText3DTool : public PreviewPlacementTool {
+class AddText3DTool : public ToolOfKind<PreviewPlacementTool, kClassAddTextTool, 1537> {
  public:
-  static constexpr int kClassId = kClassAddTextTool;
-  static constexpr int kCommandId = 1537;
 
   AddText3DTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;

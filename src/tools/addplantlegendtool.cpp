@@ -5,7 +5,7 @@
 #include "objects/plants/cadplantlegend.h"
 
 AddCadPlantLegendTool::AddCadPlantLegendTool(int id, uint32_t serial)
-    : PreviewPlacementTool(id, serial) {}
+    : ToolOfKind(id, serial) {}
 
 int AddCadPlantLegendTool::GetObjectClassId() const { return CadPlantLegend::kClassId; }
 

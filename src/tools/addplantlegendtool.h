@@ -9,15 +9,12 @@
 #include "core/control.h"
 #include "tools/placementtools.h"
 
-class AddCadPlantLegendTool : public PreviewPlacementTool {
+class AddCadPlantLegendTool
+    : public ToolOfKind<PreviewPlacementTool, kClassAddCadPlantLegendTool, 1593> {
  public:
-  static constexpr int kClassId = kClassAddCadPlantLegendTool;
-  static constexpr int kCommandId = 1593;
 
   AddCadPlantLegendTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   // Adds the preview; with Ctrl held a copy of it becomes the next preview.

@@ -13,16 +13,12 @@
 
 class ControlCreator;
 
-class AddPlantTool : public AddAccessoryTool {
+class AddPlantTool : public ToolOfKind<AddAccessoryTool, kClassAddPlantTool, 1525> {
  public:
-  static constexpr int kClassId = kClassAddPlantTool;
-  static constexpr int kCommandId = 1525;
   // The accessory tool's surfaces and the water surfaces.
   static constexpr uint32_t kPlantPickFlags = 0x40008;
 
-  AddPlantTool(int id, uint32_t serial) : AddAccessoryTool(id, serial) {}
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
+  AddPlantTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   uint32_t GetPickFlags() const override { return kPlantPickFlags; }

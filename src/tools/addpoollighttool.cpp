@@ -54,7 +54,7 @@ float SurfaceBelow(const Point3& position, Accessory* light) {
 
 }  // namespace
 
-AddPoolLightTool::AddPoolLightTool(int id, uint32_t serial) : AddAccessoryTool(id, serial) {}
+AddPoolLightTool::AddPoolLightTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddPoolLightTool::GetObjectClassId() const { return PoolLight::kClassId; }
 

@@ -31,10 +31,8 @@ struct PoolLightTrack {
   float heading = 0.0f;
 };
 
-class AddPoolLightTool : public AddAccessoryTool {
+class AddPoolLightTool : public ToolOfKind<AddAccessoryTool, kClassAddPoolLightTool, 1547> {
  public:
-  static constexpr int kClassId = kClassAddPoolLightTool;
-  static constexpr int kCommandId = 1547;
   // The hit normal is wanted, the filter decides, and walkable or paved
   // surfaces (a pool's shell) are taken.
   static constexpr uint32_t kTrackFlags = 0xC0002;
@@ -49,8 +47,6 @@ class AddPoolLightTool : public AddAccessoryTool {
 
   AddPoolLightTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   // Tracks the surface under the cursor, then the accessory tool's

@@ -4,7 +4,7 @@
 #include "objects/general/roadaccessory.h"
 
 AddRoadAccessoryTool::AddRoadAccessoryTool(int id, uint32_t serial)
-    : AddAccessoryTool(id, serial) {}
+    : ToolOfKind(id, serial) {}
 
 int AddRoadAccessoryTool::GetObjectClassId() const { return RoadAccessory::kClassId; }
 

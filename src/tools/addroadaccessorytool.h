@@ -12,15 +12,11 @@
 
 class ControlCreator;
 
-class AddRoadAccessoryTool : public AddAccessoryTool {
+class AddRoadAccessoryTool : public ToolOfKind<AddAccessoryTool, kClassAddRoadAccessoryTool, 1572> {
  public:
-  static constexpr int kClassId = kClassAddRoadAccessoryTool;
-  static constexpr int kCommandId = 1572;
 
   AddRoadAccessoryTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;

@@ -15,15 +15,11 @@
 
 class ControlCreator;
 
-class AddSprinklerHeadTool : public AddAccessoryTool {
+class AddSprinklerHeadTool : public ToolOfKind<AddAccessoryTool, kClassAddSprinklerHeadTool, 1534> {
  public:
-  static constexpr int kClassId = kClassAddSprinklerHeadTool;
-  static constexpr int kCommandId = 1534;
 
-  AddSprinklerHeadTool(int id, uint32_t serial) : AddAccessoryTool(id, serial) {}
+  AddSprinklerHeadTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   // SprinklerHead::SetupAt at the point: the head reads its own defaults.

@@ -3,7 +3,7 @@
 #include "core/proprecord.h"
 #include "objects/general/streetlight.h"
 
-AddStreetLightTool::AddStreetLightTool(int id, uint32_t serial) : AddAccessoryTool(id, serial) {}
+AddStreetLightTool::AddStreetLightTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddStreetLightTool::GetObjectClassId() const { return StreetLight::kClassId; }
 

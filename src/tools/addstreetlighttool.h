@@ -12,15 +12,11 @@
 
 class ControlCreator;
 
-class AddStreetLightTool : public AddAccessoryTool {
+class AddStreetLightTool : public ToolOfKind<AddAccessoryTool, kClassAddStreetLightTool, 1571> {
  public:
-  static constexpr int kClassId = kClassAddStreetLightTool;
-  static constexpr int kCommandId = 1571;
 
   AddStreetLightTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;

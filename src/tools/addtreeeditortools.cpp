@@ -3,7 +3,7 @@
 #include "core/panelrequest.h"
 #include "objects/plants/treeeditor.h"
 
-AddTreeEditorTool::AddTreeEditorTool(int id, uint32_t serial) : PreviewPlacementTool(id, serial) {}
+AddTreeEditorTool::AddTreeEditorTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddTreeEditorTool::GetObjectClassId() const { return TreeEditor::kClassId; }
 
@@ -20,7 +20,7 @@ void AddTreeEditorTool::ShowOptions() {
   ShowOptionsPanel(PanelRequest::ForList(kClassTreeEditor, GetDefaultProps(), GetObjectClassId()));
 }
 
-AddShrubEditorTool::AddShrubEditorTool(int id, uint32_t serial) : AddTreeEditorTool(id, serial) {}
+AddShrubEditorTool::AddShrubEditorTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddShrubEditorTool::GetObjectClassId() const { return ShrubEditor::kClassId; }
 

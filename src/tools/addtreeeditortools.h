@@ -9,16 +9,12 @@
 
 #include "tools/placementtools.h"
 
-class AddTreeEditorTool : public PreviewPlacementTool {
+class AddTreeEditorTool : public ToolOfKind<PreviewPlacementTool, kClassAddTreeEditorTool, 1538> {
  public:
-  static constexpr int kClassId = kClassAddTreeEditorTool;
-  static constexpr int kCommandId = 1538;
   static constexpr uint32_t kPickFlags = 0x10000;
 
   AddTreeEditorTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   // The designer takes the default list's parameters and grows at the
@@ -29,16 +25,12 @@ class AddTreeEditorTool : public PreviewPlacementTool {
   void ShowOptions() override;
 };
 
-class AddShrubEditorTool : public AddTreeEditorTool {
+class AddShrubEditorTool : public ToolOfKind<AddTreeEditorTool, kClassAddShrubEditorTool, 1532> {
  public:
-  static constexpr int kClassId = kClassAddShrubEditorTool;
-  static constexpr int kCommandId = 1532;
   static constexpr uint32_t kPickFlags = 0x20000;
 
   AddShrubEditorTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   uint32_t GetPickFlags() const override { return kPickFlags; }

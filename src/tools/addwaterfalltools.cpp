@@ -4,7 +4,7 @@
 #include "objects/water/jumpingjet.h"
 #include "objects/water/waterfall.h"
 
-AddWaterfallTool::AddWaterfallTool(int id, uint32_t serial) : AddAccessoryTool(id, serial) {}
+AddWaterfallTool::AddWaterfallTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddWaterfallTool::GetObjectClassId() const { return Waterfall::kClassId; }
 
@@ -20,7 +20,7 @@ void AddWaterfallTool::PlacePreview(const Point3& point) {
       point, defaults.GetFloat(Accessory::kPropElevation, 0.0f));
 }
 
-AddJumpingJetTool::AddJumpingJetTool(int id, uint32_t serial) : AddAccessoryTool(id, serial) {}
+AddJumpingJetTool::AddJumpingJetTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddJumpingJetTool::GetObjectClassId() const { return JumpingJet::kClassId; }
 

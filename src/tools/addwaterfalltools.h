@@ -13,29 +13,21 @@
 
 class ControlCreator;
 
-class AddWaterfallTool : public AddAccessoryTool {
+class AddWaterfallTool : public ToolOfKind<AddAccessoryTool, kClassAddWaterfallTool, 1539> {
  public:
-  static constexpr int kClassId = kClassAddWaterfallTool;
-  static constexpr int kCommandId = 1539;
 
   AddWaterfallTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;
 };
 
-class AddJumpingJetTool : public AddAccessoryTool {
+class AddJumpingJetTool : public ToolOfKind<AddAccessoryTool, kClassAddJumpingJetTool, 1516> {
  public:
-  static constexpr int kClassId = kClassAddJumpingJetTool;
-  static constexpr int kCommandId = 1516;
 
   AddJumpingJetTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;

@@ -275,7 +275,7 @@ void EdgeToggleTool::ToggleEdge() {
 
 // ---- The tools.
 
-CopingTool::CopingTool(int id, uint32_t serial) : EdgeToggleTool(id, serial, CopingTraits()) {}
+CopingTool::CopingTool(int id, uint32_t serial) : ToolOfKind(id, serial, CopingTraits()) {}
 
 bool CopingTool::IsTargetKind(const Object& object) const {
   return object.IsKindOf(kClassPatio) || object.IsKindOf(kClassPoolDecking) ||
@@ -292,31 +292,31 @@ PoolCopingTool::PoolCopingTool(int id, uint32_t serial) : PoolEdgeTool(id, seria
 PoolNegEdgeTool::PoolNegEdgeTool(int id, uint32_t serial) : PoolEdgeTool(id, serial, false) {}
 
 DeckRailingTool::DeckRailingTool(int id, uint32_t serial)
-    : EdgeToggleTool(id, serial, SegmentTraits()) {}
+    : ToolOfKind(id, serial, SegmentTraits()) {}
 
 bool DeckRailingTool::IsTargetKind(const Object& object) const {
   return object.IsKindOf(kClassDeck);
 }
 
 RockBorderTool::RockBorderTool(int id, uint32_t serial)
-    : EdgeToggleTool(id, serial, SegmentTraits()) {}
+    : ToolOfKind(id, serial, SegmentTraits()) {}
 
 bool RockBorderTool::IsTargetKind(const Object& object) const {
   return object.IsKindOf(kClassStream) || object.IsKindOf(kClassPond);
 }
 
 RegionBorderTool::RegionBorderTool(int id, uint32_t serial)
-    : EdgeToggleTool(id, serial, SurfaceTraits()) {}
+    : ToolOfKind(id, serial, SurfaceTraits()) {}
 
 bool RegionBorderTool::IsTargetKind(const Object& object) const {
   return object.IsKindOf(kClassRegion);
 }
 
-SidewalkTool::SidewalkTool(int id, uint32_t serial) : EdgeToggleTool(id, serial, SurfaceTraits()) {}
+SidewalkTool::SidewalkTool(int id, uint32_t serial) : ToolOfKind(id, serial, SurfaceTraits()) {}
 
 bool SidewalkTool::IsTargetKind(const Object& object) const { return object.IsKindOf(kClassRoad); }
 
-RoofTypeTool::RoofTypeTool(int id, uint32_t serial) : EdgeToggleTool(id, serial, RoofTraits()) {}
+RoofTypeTool::RoofTypeTool(int id, uint32_t serial) : ToolOfKind(id, serial, RoofTraits()) {}
 
 bool RoofTypeTool::IsTargetKind(const Object& object) const {
   return object.IsKindOf(kClassBuilding);

@@ -140,13 +140,9 @@ class EdgeToggleTool : public Tool {
 };
 
 // "Edit Coping" of patios, pool decking and pool walls.
-class CopingTool : public EdgeToggleTool {
+class CopingTool : public ToolOfKind<EdgeToggleTool, kClassCopingTool, 1800> {
  public:
-  static constexpr int kClassId = kClassCopingTool;
-  static constexpr int kCommandId = 1800;
   CopingTool(int id, uint32_t serial);
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   bool IsTargetKind(const Object& object) const override;
 };
 
@@ -186,57 +182,37 @@ class PoolNegEdgeTool : public PoolEdgeTool {
 };
 
 // "Edit Railing" of decks.
-class DeckRailingTool : public EdgeToggleTool {
+class DeckRailingTool : public ToolOfKind<EdgeToggleTool, kClassDeckRailingTool, 1802> {
  public:
-  static constexpr int kClassId = kClassDeckRailingTool;
-  static constexpr int kCommandId = 1802;
   DeckRailingTool(int id, uint32_t serial);
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   bool IsTargetKind(const Object& object) const override;
 };
 
 // "Edit Rock Border" of streams and ponds.
-class RockBorderTool : public EdgeToggleTool {
+class RockBorderTool : public ToolOfKind<EdgeToggleTool, kClassRockBorderTool, 1803> {
  public:
-  static constexpr int kClassId = kClassRockBorderTool;
-  static constexpr int kCommandId = 1803;
   RockBorderTool(int id, uint32_t serial);
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   bool IsTargetKind(const Object& object) const override;
 };
 
 // "Edit Border" of regions (and the classes derived from them).
-class RegionBorderTool : public EdgeToggleTool {
+class RegionBorderTool : public ToolOfKind<EdgeToggleTool, kClassRegionBorderTool, 9222> {
  public:
-  static constexpr int kClassId = kClassRegionBorderTool;
-  static constexpr int kCommandId = 9222;
   RegionBorderTool(int id, uint32_t serial);
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   bool IsTargetKind(const Object& object) const override;
 };
 
 // "Edit Sidewalk" of roads.
-class SidewalkTool : public EdgeToggleTool {
+class SidewalkTool : public ToolOfKind<EdgeToggleTool, kClassSidewalkTool, 1810> {
  public:
-  static constexpr int kClassId = kClassSidewalkTool;
-  static constexpr int kCommandId = 1810;
   SidewalkTool(int id, uint32_t serial);
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   bool IsTargetKind(const Object& object) const override;
 };
 
 // "Edit Roof Type" of building walls: a sloped roof plane or a gable.
-class RoofTypeTool : public EdgeToggleTool {
+class RoofTypeTool : public ToolOfKind<EdgeToggleTool, kClassRoofTypeTool, 1801> {
  public:
-  static constexpr int kClassId = kClassRoofTypeTool;
-  static constexpr int kCommandId = 1801;
   RoofTypeTool(int id, uint32_t serial);
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   bool IsTargetKind(const Object& object) const override;
 };
 

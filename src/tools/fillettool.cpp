@@ -50,7 +50,7 @@ bool ShuttingDown() {
 
 // ---- FilletTool.
 
-FilletTool::FilletTool(int id, uint32_t serial) : SubSelectTool(id, serial) {
+FilletTool::FilletTool(int id, uint32_t serial) : ToolOfKindWithHelp(id, serial) {
   // The scene's modified event refreshes the radius display.
   if (Scene* scene = GetScene()) scene->AddListener(this);
 }
@@ -302,7 +302,9 @@ void FilletTool::Draw(RenderContext* context) {
 
 // ---- ChamferTool.
 
-ChamferTool::ChamferTool(int id, uint32_t serial) : FilletTool(id, serial) { bevel_ = true; }
+ChamferTool::ChamferTool(int id, uint32_t serial) : ToolOfKindWithHelp(id, serial) {
+  bevel_ = true;
+}
 
 void ChamferTool::SetCursorOverSelected() { SetAppCursor(kCursor); }
 

@@ -35,11 +35,8 @@ class ControlCreator;
 class Object;
 class RenderContext;
 
-class FilletTool : public SubSelectTool {
+class FilletTool : public ToolOfKindWithHelp<SubSelectTool, kClassFilletTool, 1710, 647> {
  public:
-  static constexpr int kClassId = kClassFilletTool;
-  static constexpr int kCommandId = 1710;
-  static constexpr int kHelpTopic = 647;
   static constexpr int kCursor = 65;
   // A press within this many pixels of a radius handle (either way) takes
   // the handle.
@@ -53,7 +50,6 @@ class FilletTool : public SubSelectTool {
   ~FilletTool() override;
 
   // ---- Control and Tool.
-  int GetClassId() const override { return kClassId; }
   void Draw(RenderContext* context) override;
   void Update() override;
   bool OnLButtonDown(const QPoint& point) override;
@@ -62,8 +58,6 @@ class FilletTool : public SubSelectTool {
   bool OnKeyDown(int key) override;
   void OnNotify(Control* sender, int code, void* data, int size) override;
   void Activate() override;
-  int GetCommandId() override { return kCommandId; }
-  int GetHelpTopic() override { return kHelpTopic; }
   void Cancel() override;
   bool IsDragging() override { return radiusDrag_; }
   void SetCursorOverSelected() override;
@@ -110,18 +104,12 @@ class FilletTool : public SubSelectTool {
   std::vector<ArcRecord> arcs_;
 };
 
-class ChamferTool : public FilletTool {
+class ChamferTool : public ToolOfKindWithHelp<FilletTool, kClassChamferTool, 1711, 646> {
  public:
-  static constexpr int kClassId = kClassChamferTool;
-  static constexpr int kCommandId = 1711;
-  static constexpr int kHelpTopic = 646;
   static constexpr int kCursor = 66;
 
   ChamferTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
-  int GetHelpTopic() override { return kHelpTopic; }
   void SetCursorOverSelected() override;
 };
 

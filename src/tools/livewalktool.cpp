@@ -84,7 +84,7 @@ bool FollowsCamera() {
 
 }  // namespace
 
-LivewalkTool::LivewalkTool(int id, uint32_t serial) : Tool(id, serial) {
+LivewalkTool::LivewalkTool(int id, uint32_t serial) : ToolOfKind(id, serial) {
   GetSceneFrame().KeepDisplayAwake(true);
 }
 

@@ -18,10 +18,8 @@
 
 class ControlCreator;
 
-class LivewalkTool final : public Tool {
+class LivewalkTool final : public ToolOfKind<Tool, kClassLivewalkTool, 1903> {
  public:
-  static constexpr int kClassId = kClassLivewalkTool;
-  static constexpr int kCommandId = 1903;
 
   // Walking: the speed ramps after this long (seconds) up to 8 x the base.
   static constexpr uint32_t kRampDelayMs = 500;
@@ -45,8 +43,6 @@ class LivewalkTool final : public Tool {
   // display and the pictures.
   ~LivewalkTool() override;
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
 
   // The walk options, the eye at the walk height over the view's eye, the
   // heading and pitch of the view, the selection put aside, the ambient

@@ -66,7 +66,7 @@ Matrix4 MirrorMatrix(const Point3& a, const Point3& b) {
   return m;
 }
 
-MirrorTool::MirrorTool(int id, uint32_t serial) : Tool(id, serial) {}
+MirrorTool::MirrorTool(int id, uint32_t serial) : ToolOfKindWithHelp(id, serial) {}
 
 MirrorTool::~MirrorTool() { ClearToolRulerMarks(); }
 

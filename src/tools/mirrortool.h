@@ -21,11 +21,8 @@ Point3 ConstrainToDiagonal(const Point3& point, const Point3& origin);
 // The reflection in the vertical plane through a and b.
 Matrix4 MirrorMatrix(const Point3& a, const Point3& b);
 
-class MirrorTool : public Tool {
+class MirrorTool : public ToolOfKindWithHelp<Tool, kClassMirrorTool, 1715, 621> {
  public:
-  static constexpr int kClassId = kClassMirrorTool;
-  static constexpr int kCommandId = 1715;
-  static constexpr int kHelpTopic = 621;
   static constexpr int kCursor = 80;
   // A second point closer than this (logical pixels) to the first is ignored.
   static constexpr int kMinPixels = 8;
@@ -33,7 +30,6 @@ class MirrorTool : public Tool {
   MirrorTool(int id, uint32_t serial);
   ~MirrorTool() override;
 
-  int GetClassId() const override { return kClassId; }
   void Draw(RenderContext* context) override;
   void Update() override;
   bool OnLButtonDown(const QPoint& point) override;
@@ -43,9 +39,7 @@ class MirrorTool : public Tool {
 
   bool UsesSelection() override { return false; }
   void SetCursor() override;
-  int GetCommandId() override { return kCommandId; }
   bool IsIdle() override { return false; }
-  int GetHelpTopic() override { return kHelpTopic; }
   void Cancel() override;
 
   void AddPoint();

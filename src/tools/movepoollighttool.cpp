@@ -29,26 +29,24 @@ PoolLight* LightOf(const TransformObj& record) {
 
 // ---- Records.
 
-MovePoolLightObj::MovePoolLightObj(const PoolLight& light)
-    : TranslateObj(light), start_(light.GetAngles()), placement_(light.GetAngles()) {}
+template <class Record>
+PoolLightRecord<Record>::PoolLightRecord(const PoolLight& light)
+    : Record(light), start_(light.GetAngles()), placement_(light.GetAngles()) {}
+
+template <class Record>
+void PoolLightRecord<Record>::Revert() {
+  if (PoolLight* light = LightOf(*this)) light->Place(this->GetStartPoint(), start_);
+}
+
+template class PoolLightRecord<TranslateObj>;
+template class PoolLightRecord<RotateObj>;
 
 void MovePoolLightObj::Apply() {
   if (PoolLight* light = LightOf(*this)) light->Place(GetStartPoint() + GetOffset(), placement_);
 }
 
-void MovePoolLightObj::Revert() {
-  if (PoolLight* light = LightOf(*this)) light->Place(GetStartPoint(), start_);
-}
-
-RotatePoolLightObj::RotatePoolLightObj(const PoolLight& light)
-    : RotateObj(light), start_(light.GetAngles()), placement_(light.GetAngles()) {}
-
 void RotatePoolLightObj::Apply() {
   if (PoolLight* light = LightOf(*this)) light->Place(GetStartPoint(), placement_);
-}
-
-void RotatePoolLightObj::Revert() {
-  if (PoolLight* light = LightOf(*this)) light->Place(GetStartPoint(), start_);
 }
 
 // ---- The tool.

@@ -18,38 +18,37 @@
 class ControlCreator;
 class PoolLight;
 
-// The move of a pool light: the placement's angles (tilt, spin, heading in
-// degrees) at the start and as the move leaves them. Apply places the light
-// at the start anchor plus the offset with the new angles; Revert at the
-// anchor with the start angles.
-class MovePoolLightObj : public TranslateObj {
+// A move or turn record of a pool light (Record: the translate or the
+// rotate record) that also keeps the placement's angles (tilt, spin,
+// heading in degrees) at the start and as the transform leaves them.
+// Revert places the light at the anchor with the start angles.
+template <class Record>
+class PoolLightRecord : public Record {
  public:
-  explicit MovePoolLightObj(const PoolLight& light);
-  void Apply() override;
+  explicit PoolLightRecord(const PoolLight& light);
   void Revert() override;
   const Point3& GetStartPlacement() const { return start_; }
   const Point3& GetPlacement() const { return placement_; }
   void SetPlacement(const Point3& angles) { placement_ = angles; }
 
- private:
+ protected:
   Point3 start_;
   Point3 placement_;
 };
 
-// The turn of a pool light: Apply places it at the anchor with the new
-// angles, Revert with the start angles.
-class RotatePoolLightObj : public RotateObj {
+// The move: Apply places the light at the start anchor plus the offset with
+// the new angles.
+class MovePoolLightObj : public PoolLightRecord<TranslateObj> {
  public:
-  explicit RotatePoolLightObj(const PoolLight& light);
+  using PoolLightRecord::PoolLightRecord;
   void Apply() override;
-  void Revert() override;
-  const Point3& GetStartPlacement() const { return start_; }
-  const Point3& GetPlacement() const { return placement_; }
-  void SetPlacement(const Point3& angles) { placement_ = angles; }
+};
 
- private:
-  Point3 start_;
-  Point3 placement_;
+// The turn: Apply places the light at the anchor with the new angles.
+class RotatePoolLightObj : public PoolLightRecord<RotateObj> {
+ public:
+  using PoolLightRecord::PoolLightRecord;
+  void Apply() override;
 };
 
 class MovePoolLightTool : public MoveTool {

@@ -445,7 +445,7 @@ void MoveTool::ShowHelpText(QString& text) {
 
 // ---- OffsetTool.
 
-OffsetTool::OffsetTool(int id, uint32_t serial) : TransformTool(id, serial) {}
+OffsetTool::OffsetTool(int id, uint32_t serial) : ToolOfKindWithHelp(id, serial) {}
 
 void OffsetTool::SetCursorOverSelected() { SetAppCursor(kCursorOverSelected); }
 

@@ -147,11 +147,8 @@ class MoveTool : public TransformTool {
   bool rulerMarks_ = false;
 };
 
-class OffsetTool : public TransformTool {
+class OffsetTool : public ToolOfKindWithHelp<TransformTool, kClassOffsetTool, 1714, 620> {
  public:
-  static constexpr int kClassId = kClassOffsetTool;
-  static constexpr int kCommandId = 1714;
-  static constexpr int kHelpTopic = 620;
   static constexpr int kCursorOverSelected = 67;
   // Inches of offset per pixel of upward drag; smaller amounts count as 0.
   static constexpr float kInchesPerPixel = 0.5f;
@@ -159,10 +156,7 @@ class OffsetTool : public TransformTool {
 
   OffsetTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
   void Update() override;
-  int GetCommandId() override { return kCommandId; }
-  int GetHelpTopic() override { return kHelpTopic; }
   void SetCursorOverSelected() override;
 
   std::unique_ptr<TransformObj> CreateTransformObj(Object& object) override;

@@ -84,7 +84,7 @@ void ZoomTool::Drag(View& view, const ScreenPoint& point, ScreenPoint& press) {
 // ---- ZoomRectTool.
 
 ZoomRectTool::ZoomRectTool(int id, uint32_t serial)
-    : Tool(id, serial), band_(std::make_unique<RubberBand>()) {}
+    : ToolOfKindWithHelp(id, serial), band_(std::make_unique<RubberBand>()) {}
 
 ZoomRectTool::~ZoomRectTool() = default;
 

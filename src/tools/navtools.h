@@ -41,17 +41,10 @@ class CameraDragTool : public Tool {
   virtual void Drag(View& view, const ScreenPoint& point, ScreenPoint& press) = 0;
 };
 
-class OrbitTool final : public CameraDragTool {
+class OrbitTool final : public ToolOfKindWithHelp<CameraDragTool, kClassOrbitTool, 1702, 567> {
  public:
-  static constexpr int kClassId = kClassOrbitTool;
-  static constexpr int kCommandId = 1702;
-  static constexpr int kHelpTopic = 567;
-
-  OrbitTool(int id, uint32_t serial) : CameraDragTool(id, serial) {}
-  int GetClassId() const override { return kClassId; }
+  OrbitTool(int id, uint32_t serial) : ToolOfKindWithHelp(id, serial) {}
   void SetCursor() override;
-  int GetCommandId() override { return kCommandId; }
-  int GetHelpTopic() override { return kHelpTopic; }
 
  protected:
   // Only the 3-D view orbits, and not while immediate updates run.
@@ -59,33 +52,19 @@ class OrbitTool final : public CameraDragTool {
   void Drag(View& view, const ScreenPoint& point, ScreenPoint& press) override;
 };
 
-class PanTool final : public CameraDragTool {
+class PanTool final : public ToolOfKindWithHelp<CameraDragTool, kClassPanTool, 1703, 563> {
  public:
-  static constexpr int kClassId = kClassPanTool;
-  static constexpr int kCommandId = 1703;
-  static constexpr int kHelpTopic = 563;
-
-  PanTool(int id, uint32_t serial) : CameraDragTool(id, serial) {}
-  int GetClassId() const override { return kClassId; }
+  PanTool(int id, uint32_t serial) : ToolOfKindWithHelp(id, serial) {}
   void SetCursor() override;
-  int GetCommandId() override { return kCommandId; }
-  int GetHelpTopic() override { return kHelpTopic; }
 
  protected:
   void Drag(View& view, const ScreenPoint& point, ScreenPoint& press) override;
 };
 
-class ZoomTool final : public CameraDragTool {
+class ZoomTool final : public ToolOfKindWithHelp<CameraDragTool, kClassZoomTool, 1712, 564> {
  public:
-  static constexpr int kClassId = kClassZoomTool;
-  static constexpr int kCommandId = 1712;
-  static constexpr int kHelpTopic = 564;
-
-  ZoomTool(int id, uint32_t serial) : CameraDragTool(id, serial) {}
-  int GetClassId() const override { return kClassId; }
+  ZoomTool(int id, uint32_t serial) : ToolOfKindWithHelp(id, serial) {}
   void SetCursor() override;
-  int GetCommandId() override { return kCommandId; }
-  int GetHelpTopic() override { return kHelpTopic; }
 
  protected:
   void Drag(View& view, const ScreenPoint& point, ScreenPoint& press) override;
@@ -93,16 +72,11 @@ class ZoomTool final : public CameraDragTool {
 
 // A left drag draws a rectangle; its release zooms the view to it. The tool
 // stays for the next rectangle; Escape gives way to the move tool.
-class ZoomRectTool final : public Tool {
+class ZoomRectTool final : public ToolOfKindWithHelp<Tool, kClassZoomRectTool, 1713, 566> {
  public:
-  static constexpr int kClassId = kClassZoomRectTool;
-  static constexpr int kCommandId = 1713;
-  static constexpr int kHelpTopic = 566;
-
   ZoomRectTool(int id, uint32_t serial);
   ~ZoomRectTool() override;
 
-  int GetClassId() const override { return kClassId; }
   // The keyboard navigation and the band; the cursor is not read back from
   // the window system here.
   void Update() override;
@@ -112,8 +86,6 @@ class ZoomRectTool final : public Tool {
   bool OnMouseMove(const QPoint& point) override;
   bool OnKeyDown(int key) override;
   void SetCursor() override;
-  int GetCommandId() override { return kCommandId; }
-  int GetHelpTopic() override { return kHelpTopic; }
   // Between rectangles a right click opens the context menu.
   bool IsIdle() override { return !captured_; }
 

@@ -258,7 +258,7 @@ void WalkHelpPictures::Draw(RenderContext& context, float seconds) {
 
 // ---- The panorama tool.
 
-PanoramaTool::PanoramaTool(int id, uint32_t serial) : Tool(id, serial) {
+PanoramaTool::PanoramaTool(int id, uint32_t serial) : ToolOfKind(id, serial) {
   GetSceneFrame().KeepDisplayAwake(true);
   // Gamma is off while the panorama runs. Only the running value changes,
   // never the stored option: however the program ends meanwhile, the

@@ -145,10 +145,8 @@ class WalkHelpPictures {
 
 // ---- The panorama tool.
 
-class PanoramaTool final : public Tool {
+class PanoramaTool final : public ToolOfKind<Tool, kClassPanoramaTool, 1903> {
  public:
-  static constexpr int kClassId = kClassPanoramaTool;
-  static constexpr int kCommandId = 1903;
   // The wait before the faces are rendered (seconds).
   static constexpr uint32_t kRenderDelayMs = 500;
 
@@ -161,8 +159,6 @@ class PanoramaTool final : public Tool {
   // display.
   ~PanoramaTool() override;
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
 
   // The eye (from the named walkthrough camera or the view, kept inside
   // the middle 80 % of the terrain), the render block, the selection put

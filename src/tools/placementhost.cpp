@@ -112,14 +112,14 @@ void AddWallObjectTool::SetupPreview(Object& preview) {
   static_cast<WallObject&>(preview).InitAt(Point3(0.0f, 0.0f, 0.0f), *GetDefaultProps());
 }
 
-AddWindowTool::AddWindowTool(int id, uint32_t serial) : AddWallObjectTool(id, serial) {}
+AddWindowTool::AddWindowTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddWindowTool::GetObjectClassId() const { return Window::kClassId; }
 
 PropRecordList* AddWindowTool::GetDefaultProps() { return &Window::ClassPropList(); }
 
 AddBuildingLightTool::AddBuildingLightTool(int id, uint32_t serial)
-    : AddWallObjectTool(id, serial) {}
+    : ToolOfKind(id, serial) {}
 
 int AddBuildingLightTool::GetObjectClassId() const { return BuildingLight::kClassId; }
 

@@ -116,30 +116,23 @@ class AddWallObjectTool : public HostPlacementTool {
   void SetupPreview(Object& preview) override;
 };
 
-class AddWindowTool : public AddWallObjectTool {
+class AddWindowTool : public ToolOfKind<AddWallObjectTool, kClassAddWindowTool, 1540> {
  public:
-  static constexpr int kClassId = kClassAddWindowTool;
-  static constexpr int kCommandId = 1540;
 
   AddWindowTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
 };
 
 using CreatorAddWindowTool = ClassCreator<AddWindowTool>;
 
-class AddBuildingLightTool : public AddWallObjectTool {
+class AddBuildingLightTool
+    : public ToolOfKind<AddWallObjectTool, kClassAddBuildingLightTool, 1503> {
  public:
-  static constexpr int kClassId = kClassAddBuildingLightTool;
-  static constexpr int kCommandId = 1503;
 
   AddBuildingLightTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
 };

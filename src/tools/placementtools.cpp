@@ -138,7 +138,7 @@ void PreviewPlacementTool::ShowOptions() {
 
 // ---- Plan symbol.
 
-AddCadSymbolTool::AddCadSymbolTool(int id, uint32_t serial) : PreviewPlacementTool(id, serial) {}
+AddCadSymbolTool::AddCadSymbolTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddCadSymbolTool::GetObjectClassId() const { return CadSymbol::kClassId; }
 
@@ -157,7 +157,7 @@ void AddCadSymbolTool::PlacePreview(const Point3& point) {
 
 // ---- Plan text.
 
-AddCadTextTool::AddCadTextTool(int id, uint32_t serial) : PreviewPlacementTool(id, serial) {}
+AddCadTextTool::AddCadTextTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddCadTextTool::GetObjectClassId() const { return CadText::kClassId; }
 
@@ -187,7 +187,7 @@ void AddCadTextTool::BeforeAdd(Object& preview) {
 
 // ---- Accessory.
 
-AddAccessoryTool::AddAccessoryTool(int id, uint32_t serial) : PreviewPlacementTool(id, serial) {}
+AddAccessoryTool::AddAccessoryTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 int AddAccessoryTool::GetObjectClassId() const { return Accessory::kClassId; }
 

@@ -120,15 +120,11 @@ class PreviewPlacementTool : public CreateTool {
 
 // Places a plan symbol: the symbol file, angle, transparency and the
 // keep-proportions option of the symbol defaults, at its natural size.
-class AddCadSymbolTool : public PreviewPlacementTool {
+class AddCadSymbolTool : public ToolOfKind<PreviewPlacementTool, kClassAddCadSymbolTool, 1587> {
  public:
-  static constexpr int kClassId = kClassAddCadSymbolTool;
-  static constexpr int kCommandId = 1587;
 
   AddCadSymbolTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;
@@ -136,15 +132,11 @@ class AddCadSymbolTool : public PreviewPlacementTool {
 
 // Places a plan text from the text defaults; after the click the text
 // dialog offers the preview's text, and OK replaces it.
-class AddCadTextTool : public PreviewPlacementTool {
+class AddCadTextTool : public ToolOfKind<PreviewPlacementTool, kClassAddCadTextTool, 1590> {
  public:
-  static constexpr int kClassId = kClassAddCadTextTool;
-  static constexpr int kCommandId = 1590;
 
   AddCadTextTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   void PlacePreview(const Point3& point) override;
@@ -158,17 +150,13 @@ class AddCadTextTool : public PreviewPlacementTool {
 // the cursor (decks, stairs, patios, pools), else on the ground plane.
 // Every move asks the scene for its deferred rebuild, so that the rebuild
 // waits while the cursor keeps moving.
-class AddAccessoryTool : public PreviewPlacementTool {
+class AddAccessoryTool : public ToolOfKind<PreviewPlacementTool, kClassAddAccessoryTool, 1500> {
  public:
-  static constexpr int kClassId = kClassAddAccessoryTool;
-  static constexpr int kCommandId = 1500;
   // Walkable and paved surfaces, objects flagged as placement surfaces.
   static constexpr uint32_t kPickFlags = 0x40000;
 
   AddAccessoryTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
   int GetObjectClassId() const override;
   PropRecordList* GetDefaultProps() override;
   uint32_t GetPickFlags() const override { return kPickFlags; }

@@ -110,7 +110,7 @@ void ResizeOverlayCmd::Undo() { Apply(before_); }
 
 // ---- ResizeOverlayTool.
 
-ResizeOverlayTool::ResizeOverlayTool(int id, uint32_t serial) : Tool(id, serial) {}
+ResizeOverlayTool::ResizeOverlayTool(int id, uint32_t serial) : ToolOfKind(id, serial) {}
 
 ResizeOverlayTool::~ResizeOverlayTool() { ClearToolRulerMarks(); }
 

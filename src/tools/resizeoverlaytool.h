@@ -71,10 +71,8 @@ class ResizeOverlayCmd : public Cmd {
   std::vector<std::pair<float, float>> after_;
 };
 
-class ResizeOverlayTool : public Tool {
+class ResizeOverlayTool : public ToolOfKind<Tool, kClassResizeOverlayTool, 1813> {
  public:
-  static constexpr int kClassId = kClassResizeOverlayTool;
-  static constexpr int kCommandId = 1813;
   static constexpr int kCursor = 88;
   // A point closer than this (logical pixels) to the last one is ignored.
   static constexpr int kMinPixels = 8;
@@ -90,7 +88,6 @@ class ResizeOverlayTool : public Tool {
   ~ResizeOverlayTool() override;
 
   // ---- Control.
-  int GetClassId() const override { return kClassId; }
   void Draw(RenderContext* context) override;
   void Update() override;
   bool OnLButtonDown(const QPoint& point) override;
@@ -104,7 +101,6 @@ class ResizeOverlayTool : public Tool {
   bool UsesSelection() override { return false; }
   bool IsIdle() override { return false; }
   void SetCursor() override;
-  int GetCommandId() override { return kCommandId; }
   // Tool::Cancel, then back to the move tool on the next frame.
   void Cancel() override;
   // While one point is held after a snap to an edge (or to a midpoint), the

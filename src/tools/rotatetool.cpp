@@ -132,7 +132,7 @@ void WrapDragCursor(QPoint& cursor, QPoint& press) {
 
 // ---- RotateTool.
 
-RotateTool::RotateTool(int id, uint32_t serial) : TransformTool(id, serial) {}
+RotateTool::RotateTool(int id, uint32_t serial) : ToolOfKindWithHelp(id, serial) {}
 
 void RotateTool::SetCursorOverSelected() { SetAppCursor(kCursorOverSelected); }
 
@@ -185,7 +185,7 @@ void RotateTool::Draw(RenderContext* context) {
 
 // ---- ScaleTool.
 
-ScaleTool::ScaleTool(int id, uint32_t serial) : TransformTool(id, serial) {}
+ScaleTool::ScaleTool(int id, uint32_t serial) : ToolOfKindWithHelp(id, serial) {}
 
 void ScaleTool::SetCursorOverSelected() { SetAppCursor(kCursorOverSelected); }
 

@@ -57,19 +57,13 @@ QString RotationReadout(float angle);
 // The readout of a resize: "Scale = 150.0%".
 QString ScaleReadout(float factor);
 
-class RotateTool : public TransformTool {
+class RotateTool : public ToolOfKindWithHelp<TransformTool, kClassRotateTool, 1704, 618> {
  public:
-  static constexpr int kClassId = kClassRotateTool;
-  static constexpr int kCommandId = 1704;
-  static constexpr int kHelpTopic = 618;
   static constexpr int kCursorOverSelected = 8;
 
   RotateTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
   void Draw(RenderContext* context) override;
-  int GetCommandId() override { return kCommandId; }
-  int GetHelpTopic() override { return kHelpTopic; }
   void SetCursorOverSelected() override;
 
   std::unique_ptr<TransformObj> CreateTransformObj(Object& object) override;
@@ -97,11 +91,8 @@ class RotateTool : public TransformTool {
   QPoint computedPress_;
 };
 
-class ScaleTool : public TransformTool {
+class ScaleTool : public ToolOfKindWithHelp<TransformTool, kClassScaleTool, 1705, 619> {
  public:
-  static constexpr int kClassId = kClassScaleTool;
-  static constexpr int kCommandId = 1705;
-  static constexpr int kHelpTopic = 619;
   static constexpr int kCursorOverSelected = 9;
   // Dragging up this many pixels doubles the size.
   static constexpr float kPixelsPerDoubling = 75.0f;
@@ -109,9 +100,6 @@ class ScaleTool : public TransformTool {
 
   ScaleTool(int id, uint32_t serial);
 
-  int GetClassId() const override { return kClassId; }
-  int GetCommandId() override { return kCommandId; }
-  int GetHelpTopic() override { return kHelpTopic; }
   void SetCursorOverSelected() override;
 
   std::unique_ptr<TransformObj> CreateTransformObj(Object& object) override;

@@ -65,7 +65,7 @@ bool ResetRulerOrigin(float planZOrigin) {
 // ---- SetRulerOriginTool.
 
 SetRulerOriginTool::SetRulerOriginTool(int id, uint32_t serial)
-    : Tool(id, serial), savedOrigin_(CurrentRulerOrigin()) {
+    : ToolOfKind(id, serial), savedOrigin_(CurrentRulerOrigin()) {
   if (const Scene* scene = GetScene()) previousTool_ = scene->Tools().GetPreviousToolClassId();
   // Never hand the scene back to this tool itself: the scene's default.
   if (previousTool_ == kClassId) previousTool_ = 0;

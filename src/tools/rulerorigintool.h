@@ -45,10 +45,8 @@ Point3 CurrentRulerOrigin();
 // Writes the ruler origin into the settings and repaints the rulers.
 void PutRulerOrigin(const Point3& origin);
 
-class SetRulerOriginTool : public Tool {
+class SetRulerOriginTool : public ToolOfKind<Tool, kClassSetRulerOriginTool, 1804> {
  public:
-  static constexpr int kClassId = kClassSetRulerOriginTool;
-  static constexpr int kCommandId = 1804;
   static constexpr int kCursor = 3;
 
   SetRulerOriginTool(int id, uint32_t serial);
@@ -56,7 +54,6 @@ class SetRulerOriginTool : public Tool {
   // goes back to where it was, nothing is recorded.
   ~SetRulerOriginTool() override;
 
-  int GetClassId() const override { return kClassId; }
   void Draw(RenderContext* context) override;
   void Update() override;
   bool OnLButtonDown(const QPoint& point) override;
@@ -65,7 +62,6 @@ class SetRulerOriginTool : public Tool {
 
   bool UsesSelection() override { return false; }
   void SetCursor() override;
-  int GetCommandId() override { return kCommandId; }
   bool IsIdle() override { return false; }
   void Cancel() override;
 

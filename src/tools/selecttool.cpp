@@ -129,13 +129,78 @@ void RubberBand::Draw(RenderContext& context) const {
 
 // ---- SelectTool.
 
-SelectTool::SelectTool(int id, uint32_t serial) : Tool(id, serial) {
+// ---- BandSelectTool.
+
+bool BandSelectTool::IsIdle() { return !pressed_ && !dragging_ && !captured_; }
+
+bool BandSelectTool::OnLButtonDown(const QPoint& point) {
+  if (Tool::OnLButtonDown(point)) return true;
+  if (!captured_) {
+    BeginCapture();
+    pressed_ = true;
+    dragging_ = false;
+    band_.Reset();
+  }
+  return true;
+}
+
+bool BandSelectTool::OnMouseMove(const QPoint& point) {
+  if (Tool::OnMouseMove(point)) return true;
+  if (!captured_) {
+    HoverAt(cursor_);
+    return false;
+  }
+  if (!dragging_ && (std::abs(cursor_.x() - press_.x()) > ToolPixels(kDragThreshold) ||
+                     std::abs(cursor_.y() - press_.y()) > ToolPixels(kDragThreshold))) {
+    dragging_ = true;
+  }
+  FollowPress();
+  return true;
+}
+
+bool BandSelectTool::OnLButtonUp(const QPoint& point) {
+  if (Tool::OnLButtonUp(point)) return true;
+  if (!captured_) return false;
+  EndCapture();
+  if (pressed_) SelectOnRelease();
+  EndPress();
+  return true;
+}
+
+void BandSelectTool::Update() {
+  Tool::Update();
+  if (bandDrawn_) {
+    bandDrawn_ = false;
+    if (pressed_ && dragging_) band_.Set(press_, cursor_);
+  }
+}
+
+void BandSelectTool::Draw(RenderContext* context) {
+  Tool::Draw(context);
+  if (!band_.IsEmpty() && context) {
+    band_.Draw(*context);
+    bandDrawn_ = true;
+  }
+}
+
+void BandSelectTool::Cancel() {
+  Tool::Cancel();
+  EndPress();
+}
+
+void BandSelectTool::EndPress() {
+  pressed_ = false;
+  dragging_ = false;
+  band_.Reset();
+}
+
+// ---- SelectTool.
+
+SelectTool::SelectTool(int id, uint32_t serial) : BandSelectTool(id, serial) {
   if (Scene* scene = GetScene()) scene->Flags().SetSubObjectMode(false);
 }
 
 SelectTool::~SelectTool() = default;
-
-bool SelectTool::IsIdle() { return !pressed_ && !dragging_ && !captured_; }
 
 void SelectTool::SetCursorOverSelected() { SetAppCursor(kCursorArrow); }
 void SelectTool::SetCursorOverUnselected() { SetAppCursor(kCursorArrow); }
@@ -289,29 +354,7 @@ void SelectTool::SelectInRect(const ScreenRect& rect, bool shift) {
   }
 }
 
-bool SelectTool::OnLButtonDown(const QPoint& point) {
-  if (Tool::OnLButtonDown(point)) return true;
-  if (!captured_) {
-    BeginCapture();
-    pressed_ = true;
-    dragging_ = false;
-    band_.Reset();
-  }
-  return true;
-}
-
-bool SelectTool::OnMouseMove(const QPoint& point) {
-  if (Tool::OnMouseMove(point)) return true;
-  if (!captured_) {
-    HoverAt(cursor_);
-    return false;
-  }
-  if (!dragging_ && (std::abs(cursor_.x() - press_.x()) > ToolPixels(kDragThreshold) ||
-                     std::abs(cursor_.y() - press_.y()) > ToolPixels(kDragThreshold))) {
-    dragging_ = true;
-  }
-  // While the band is drawn, the unselected objects it would select are
-  // highlighted; otherwise nothing is.
+void SelectTool::FollowPress() {
   std::vector<Object*> highlight;
   Scene* scene = GetScene();
   if (dragging_ && pressed_) {
@@ -327,7 +370,6 @@ bool SelectTool::OnMouseMove(const QPoint& point) {
     band_.Reset();
   }
   if (scene) scene->Selection().HighlightObjects(highlight);
-  return true;
 }
 
 void SelectTool::HoverAt(const QPoint& point) {
@@ -378,51 +420,19 @@ void SelectTool::RestoreHelpText() {
   PutToolHelpText(text);
 }
 
-bool SelectTool::OnLButtonUp(const QPoint& point) {
-  if (Tool::OnLButtonUp(point)) return true;
-  if (!captured_) return false;
-  EndCapture();
-  if (pressed_) {
-    if (Scene* scene = GetScene()) {
-      std::vector<Object*> before;
-      scene->CollectSelected(before, true);
-      // Shift as held at the release.
-      const bool shift = IsKeyDown(kKeyShift);
-      if (dragging_) {
-        SelectInRect(DragRect(press_, cursor_), shift);
-      } else {
-        ClickSelect(cursor_, shift);
-      }
-      scene->CommitSelection(before);
-    }
+void SelectTool::SelectOnRelease() {
+  Scene* scene = GetScene();
+  if (!scene) return;
+  std::vector<Object*> before;
+  scene->CollectSelected(before, true);
+  // Shift as held at the release.
+  const bool shift = IsKeyDown(kKeyShift);
+  if (dragging_) {
+    SelectInRect(DragRect(press_, cursor_), shift);
+  } else {
+    ClickSelect(cursor_, shift);
   }
-  pressed_ = false;
-  dragging_ = false;
-  band_.Reset();
-  return true;
-}
-
-void SelectTool::Update() {
-  Tool::Update();
-  if (bandDrawn_) {
-    bandDrawn_ = false;
-    if (pressed_ && dragging_) band_.Set(press_, cursor_);
-  }
-}
-
-void SelectTool::Draw(RenderContext* context) {
-  Tool::Draw(context);
-  if (!band_.IsEmpty() && context) {
-    band_.Draw(*context);
-    bandDrawn_ = true;
-  }
-}
-
-void SelectTool::Cancel() {
-  Tool::Cancel();
-  pressed_ = false;
-  dragging_ = false;
-  band_.Reset();
+  scene->CommitSelection(before);
 }
 
 // ---- Creators.

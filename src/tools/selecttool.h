@@ -84,12 +84,55 @@ struct SelectPickCounts {
   static constexpr int kLockedByType = -2;
 };
 
-class SelectTool : public Tool {
+// A tool whose left press is a click, or once it has moved beyond the drag
+// threshold a rubber band: the press, drag and band of the select tools.
+class BandSelectTool : public Tool {
  public:
-  static constexpr int kClassId = kClassSelectTool;
   // The press becomes a drag when the cursor moves more than this many
   // (logical) pixels from the press point on either axis.
   static constexpr int kDragThreshold = 2;
+
+  // ---- Control and Tool.
+  void Draw(RenderContext* context) override;
+  void Update() override;
+  // Takes the press: capture, no drag yet, no band.
+  bool OnLButtonDown(const QPoint& point) override;
+  // Ends the press: the click or the band when one was taken.
+  bool OnLButtonUp(const QPoint& point) override;
+  // Hovers while nothing is pressed; starts the drag past the threshold.
+  bool OnMouseMove(const QPoint& point) override;
+  void Cancel() override;
+  // Not pressed, not dragging and no capture.
+  bool IsIdle() override;
+
+  // ---- State, as derived tools and tests read it.
+  bool IsPressed() const { return pressed_; }
+  bool HasDragStarted() const { return dragging_; }
+  const RubberBand& GetBand() const { return band_; }
+
+ protected:
+  BandSelectTool(int id, uint32_t serial) : Tool(id, serial) {}
+
+  // What lies under the cursor while nothing is pressed.
+  virtual void HoverAt(const QPoint& point) = 0;
+  // A move of the captured press, after the drag test.
+  virtual void FollowPress() = 0;
+  // The release of a press: the click, or the band once dragging.
+  virtual void SelectOnRelease() = 0;
+
+  bool pressed_ = false;    // a left press was taken; click or band follows
+  bool dragging_ = false;   // the press has moved beyond the threshold
+  RubberBand band_;
+  bool bandDrawn_ = false;  // drawn last frame; refreshed by the next update
+
+ private:
+  // Forgets the press, the drag and the band.
+  void EndPress();
+};
+
+class SelectTool : public BandSelectTool {
+ public:
+  static constexpr int kClassId = kClassSelectTool;
   // Two hits whose distances differ by less than this (inches) are ordered
   // by render priority, higher first.
   static constexpr float kSameDistance = 1.0f;
@@ -110,16 +153,8 @@ class SelectTool : public Tool {
 
   // ---- Control and Tool.
   int GetClassId() const override { return kClassId; }
-  void Draw(RenderContext* context) override;
-  void Update() override;
-  bool OnLButtonDown(const QPoint& point) override;
-  bool OnLButtonUp(const QPoint& point) override;
-  bool OnMouseMove(const QPoint& point) override;
-  void Cancel() override;
   bool UsesSelection() override { return true; }
   int GetCommandId() override { return kCommandId; }
-  // Not pressed, not dragging and no capture.
-  bool IsIdle() override;
 
   // ---- Cursors over what lies under the pointer while hovering. Here the
   // arrow everywhere but over a locked object (kCursorLocked).
@@ -148,21 +183,16 @@ class SelectTool : public Tool {
   // smaller coordinates, and the larger ones less one.
   static ScreenRect DragRect(const QPoint& press, const QPoint& cursor);
 
-  // ---- State, as derived tools and tests read it.
-  bool IsPressed() const { return pressed_; }
-  bool HasDragStarted() const { return dragging_; }
-  const RubberBand& GetBand() const { return band_; }
-
  protected:
   // Hover: highlight, cursor and help bar for what lies under the cursor.
-  void HoverAt(const QPoint& point);
+  void HoverAt(const QPoint& point) override;
+  // While the band is drawn, the unselected objects it would select are
+  // highlighted; otherwise nothing is.
+  void FollowPress() override;
+  // One selection command for the click or the band.
+  void SelectOnRelease() override;
   // The tool's own help text back on the help bar.
   void RestoreHelpText();
-
-  bool pressed_ = false;    // a left press was taken; click or band follows
-  bool dragging_ = false;   // the press has moved beyond the threshold
-  RubberBand band_;
-  bool bandDrawn_ = false;  // drawn last frame; refreshed by the next update
 };
 
 using CreatorSelectTool = ClassCreator<SelectTool>;

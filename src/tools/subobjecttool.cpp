@@ -51,11 +51,9 @@ void CollectHits(const Point3& start, const Point3& end, std::vector<SubObjectHi
 
 }  // namespace
 
-SubSelectTool::SubSelectTool(int id, uint32_t serial) : Tool(id, serial) {}
+SubSelectTool::SubSelectTool(int id, uint32_t serial) : BandSelectTool(id, serial) {}
 
 SubSelectTool::~SubSelectTool() = default;
-
-bool SubSelectTool::IsIdle() { return !pressed_ && !dragging_ && !captured_; }
 
 void SubSelectTool::SetCursorOverSelected() { SetAppCursor(kCursorSubObject); }
 void SubSelectTool::SetCursorOverUnselected() { SetAppCursor(kCursorSubObject); }
@@ -165,27 +163,7 @@ void SubSelectTool::BandSelect(const ScreenRect& rect, bool shift, bool /*ctrl*/
 
 // ---- Input.
 
-bool SubSelectTool::OnLButtonDown(const QPoint& point) {
-  if (Tool::OnLButtonDown(point)) return true;
-  if (!captured_) {
-    BeginCapture();
-    pressed_ = true;
-    dragging_ = false;
-    band_.Reset();
-  }
-  return true;
-}
-
-bool SubSelectTool::OnMouseMove(const QPoint& point) {
-  if (Tool::OnMouseMove(point)) return true;
-  if (!captured_) {
-    HoverAt(cursor_);
-    return false;
-  }
-  if (!dragging_ && (std::abs(cursor_.x() - press_.x()) > ToolPixels(kDragThreshold) ||
-                     std::abs(cursor_.y() - press_.y()) > ToolPixels(kDragThreshold))) {
-    dragging_ = true;
-  }
+void SubSelectTool::FollowPress() {
   if (dragging_) {
     if (pressed_) {
       band_.Set(press_, cursor_);
@@ -193,7 +171,6 @@ bool SubSelectTool::OnMouseMove(const QPoint& point) {
       band_.Reset();
     }
   }
-  return true;
 }
 
 void SubSelectTool::HoverAt(const QPoint& point) {
@@ -229,49 +206,29 @@ void SubSelectTool::HoverAt(const QPoint& point) {
   }
 }
 
-bool SubSelectTool::OnLButtonUp(const QPoint& point) {
-  if (Tool::OnLButtonUp(point)) return true;
-  if (!captured_) return false;
-  EndCapture();
+void SubSelectTool::SelectOnRelease() {
   Scene* scene = GetScene();
-  if (pressed_ && scene && scene->IsSubObjectMode()) {
-    // The keys as held at the release.
-    const bool shift = IsKeyDown(kKeyShift);
-    const bool ctrl = scene->Flags().IsInsertPointsMode() || IsKeyDown(kKeyControl);
-    std::vector<SubObjectRef> before;
-    scene->Selection().CollectSubSelection(before);
-    if (dragging_) {
-      BandSelect(SelectTool::DragRect(press_, cursor_), shift, ctrl);
-    } else {
-      bool inserted = false;
-      ClickSelect(cursor_, shift, ctrl, inserted);
-      // The insertion is the one step recorded; its command keeps the
-      // selection it found.
-      if (inserted) scene->Selection().CollectSubSelection(before);
-    }
-    scene->Selection().SubSelectObjects(before);
+  if (!scene || !scene->IsSubObjectMode()) return;
+  // The keys as held at the release.
+  const bool shift = IsKeyDown(kKeyShift);
+  const bool ctrl = scene->Flags().IsInsertPointsMode() || IsKeyDown(kKeyControl);
+  std::vector<SubObjectRef> before;
+  scene->Selection().CollectSubSelection(before);
+  if (dragging_) {
+    BandSelect(SelectTool::DragRect(press_, cursor_), shift, ctrl);
+  } else {
+    bool inserted = false;
+    ClickSelect(cursor_, shift, ctrl, inserted);
+    // The insertion is the one step recorded; its command keeps the
+    // selection it found.
+    if (inserted) scene->Selection().CollectSubSelection(before);
   }
-  pressed_ = false;
-  dragging_ = false;
-  band_.Reset();
-  return true;
-}
-
-void SubSelectTool::Update() {
-  Tool::Update();
-  if (bandDrawn_) {
-    bandDrawn_ = false;
-    if (pressed_ && dragging_) band_.Set(press_, cursor_);
-  }
+  scene->Selection().SubSelectObjects(before);
 }
 
 void SubSelectTool::Draw(RenderContext* context) {
-  Tool::Draw(context);
+  BandSelectTool::Draw(context);
   if (!context) return;
-  if (!band_.IsEmpty()) {
-    band_.Draw(*context);
-    bandDrawn_ = true;
-  }
   if (insertShown_) {
     App* app = App::Get();
     if (Texture* picture =
@@ -284,14 +241,10 @@ void SubSelectTool::Draw(RenderContext* context) {
 }
 
 void SubSelectTool::Cancel() {
-  Tool::Cancel();
-  if (!pressed_ && !dragging_) {
-    // Nothing in progress: back to the move tool on the next frame.
-    PostToolSwitch(0);
-  }
-  pressed_ = false;
-  dragging_ = false;
-  band_.Reset();
+  // Nothing in progress: back to the move tool on the next frame.
+  const bool idle = !pressed_ && !dragging_;
+  BandSelectTool::Cancel();
+  if (idle) PostToolSwitch(0);
 }
 
 // ---- Creators.

@@ -44,12 +44,9 @@ struct SubObjectHit {
   Point3 position;
 };
 
-class SubSelectTool : public Tool {
+class SubSelectTool : public BandSelectTool {
  public:
   static constexpr int kClassId = kClassSubSelectTool;
-  // The press becomes a band when the cursor moves more than this many
-  // (logical) pixels from the press point on either axis.
-  static constexpr int kDragThreshold = 2;
   // The application's cursors: over a sub-object or elsewhere, and over an
   // outline where a click would insert a point.
   static constexpr int kCursorSubObject = 13;
@@ -68,14 +65,9 @@ class SubSelectTool : public Tool {
   // ---- Control and Tool.
   int GetClassId() const override { return kClassId; }
   void Draw(RenderContext* context) override;
-  void Update() override;
-  bool OnLButtonDown(const QPoint& point) override;
-  bool OnLButtonUp(const QPoint& point) override;
-  bool OnMouseMove(const QPoint& point) override;
   bool UsesSelection() override { return true; }
   int GetCommandId() override { return kCommandId; }
-  // Not pressed, not dragging and no capture.
-  bool IsIdle() override;
+  // With nothing in progress, also gives way to the move tool.
   void Cancel() override;
 
   // ---- Cursors while hovering; here kCursorSubObject everywhere.
@@ -107,24 +99,21 @@ class SubSelectTool : public Tool {
   void BandSelect(const ScreenRect& rect, bool shift, bool ctrl);
 
   // ---- State, as derived tools and tests read it.
-  bool IsPressed() const { return pressed_; }
-  bool HasDragStarted() const { return dragging_; }
-  const RubberBand& GetBand() const { return band_; }
   bool IsInsertMarkerShown() const { return insertShown_; }
   const Point3& GetInsertPosition() const { return insertPosition_; }
 
  protected:
   // Cursor and insert marker for what lies under the cursor.
-  void HoverAt(const QPoint& point);
+  void HoverAt(const QPoint& point) override;
+  // The band follows a drag of the press.
+  void FollowPress() override;
+  // The click or the band, as one step of the sub-selection.
+  void SelectOnRelease() override;
   // Hides the insert marker (redraws when it was shown).
   void HideInsertMarker();
 
-  bool pressed_ = false;      // a left press was taken; click or band follows
-  bool dragging_ = false;     // the press has moved beyond the threshold
   bool insertShown_ = false;  // the insert marker is drawn at insertPosition_
   Point3 insertPosition_{0.0f, 0.0f, 0.0f};
-  RubberBand band_;
-  bool bandDrawn_ = false;    // drawn last frame; refreshed by the next update
 };
 
 using CreatorSubSelectTool = ClassCreator<SubSelectTool>;

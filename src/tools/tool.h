@@ -208,6 +208,30 @@ class Tool : public Control {
   uint32_t captureEpoch_ = 0;  // FocusLossCount when the capture began
 };
 
+// A tool's fixed answers for its kind: its class and its command, as
+// constants its creator and its callers read and as the answers of the
+// tool's virtual functions. The base's constructors serve the tool.
+template <class Base, int ClassId, int CommandId>
+class ToolOfKind : public Base {
+ public:
+  static constexpr int kClassId = ClassId;
+  static constexpr int kCommandId = CommandId;
+
+  using Base::Base;
+  int GetClassId() const override { return kClassId; }
+  int GetCommandId() override { return kCommandId; }
+};
+
+// The same with the tool's own context-help topic.
+template <class Base, int ClassId, int CommandId, int HelpTopic>
+class ToolOfKindWithHelp : public ToolOfKind<Base, ClassId, CommandId> {
+ public:
+  static constexpr int kHelpTopic = HelpTopic;
+
+  using ToolOfKind<Base, ClassId, CommandId>::ToolOfKind;
+  int GetHelpTopic() override { return kHelpTopic; }
+};
+
 // The creator of Tool itself: registered as "Tool", makes nothing.
 class CreatorTool final : public AbstractClassCreator<kClassTool> {
  public:

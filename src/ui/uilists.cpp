@@ -198,11 +198,38 @@ bool UITriCheck::IsEnabled() { return label_->isEnabled(); }
 
 void UITriCheck::paintEvent(QPaintEvent*) { FillSkin(this); }
 
+// ---- UIListRow.
+
+template <class List>
+UIListRow<List>::UIListRow(UIControl* parent, int32_t id)
+    : QWidget(parent ? parent->GetWnd() : nullptr), UIControl(parent, id) {}
+
+template <class List>
+void UIListRow<List>::Enable(bool on) {
+  setEnabled(on);
+  label_->setEnabled(on);
+  list_->setEnabled(on);
+}
+
+template <class List>
+bool UIListRow<List>::IsEnabled() {
+  return isEnabled();
+}
+
+template <class List>
+void UIListRow<List>::paintEvent(QPaintEvent*) {
+  FillSkin(this);
+}
+
+template class UIListRow<BitmapComboBox>;
+template class UIListRow<ComboBox>;
+template class UIListRow<FontComboBox>;
+
 // ---- UIListBox.
 
 UIListBox::UIListBox(UIControl* parent, int32_t id, const UIRect& rect, const QString& value,
                      const QString& label, const QStringList& items)
-    : QWidget(parent ? parent->GetWnd() : nullptr), UIControl(parent, id) {
+    : UIListRow(parent, id) {
   const UiMetrics& metrics = GetUiMetrics();
   const int height = metrics.DialogY(kListRowHeight);
   setGeometry(rect.left, rect.top, std::max(0, rect.Width()), height);
@@ -266,23 +293,12 @@ void UIListBox::SetValueText(const QString& text, bool final, bool notify) {
   if (self) Select(index);
 }
 
-void UIListBox::Enable(bool on) {
-  setEnabled(on);
-  label_->setEnabled(on);
-  list_->setEnabled(on);
-}
-
-bool UIListBox::IsEnabled() { return isEnabled(); }
-
-void UIListBox::paintEvent(QPaintEvent*) { FillSkin(this); }
-
 // ---- UIListBoxString.
 
 UIListBoxString::UIListBoxString(UIControl* parent, int32_t id, const UIRect& rect,
                                  const QString& value, const QString& label,
                                  const QStringList& items, const QString& extraEntry)
-    : QWidget(parent ? parent->GetWnd() : nullptr), UIControl(parent, id),
-      extraEntry_(extraEntry) {
+    : UIListRow(parent, id), extraEntry_(extraEntry) {
   const UiMetrics& metrics = GetUiMetrics();
   const int height = metrics.DialogY(kListRowHeight);
   setGeometry(rect.left, rect.top, std::max(0, rect.Width()), height);
@@ -361,21 +377,11 @@ void UIListBoxString::SetValueText(const QString& text, bool final, bool notify)
   if (notify && GetParent()) GetParent()->OnControl(GetId(), text, final);
 }
 
-void UIListBoxString::Enable(bool on) {
-  setEnabled(on);
-  label_->setEnabled(on);
-  list_->setEnabled(on);
-}
-
-bool UIListBoxString::IsEnabled() { return isEnabled(); }
-
-void UIListBoxString::paintEvent(QPaintEvent*) { FillSkin(this); }
-
 // ---- UIFontListBox.
 
 UIFontListBox::UIFontListBox(UIControl* parent, int32_t id, const UIRect& rect,
                              const QString& value)
-    : QWidget(parent ? parent->GetWnd() : nullptr), UIControl(parent, id) {
+    : UIListRow(parent, id) {
   const UiMetrics& metrics = GetUiMetrics();
   setGeometry(rect.left, rect.top, std::max(0, rect.Width()),
               metrics.DialogY(kFontRowHeight));
@@ -413,13 +419,3 @@ void UIFontListBox::SetValueText(const QString& text, bool final, bool notify) {
   if (notify && GetParent()) GetParent()->OnControl(GetId(), text, final);
   if (self) SelectFont(text);
 }
-
-void UIFontListBox::Enable(bool on) {
-  setEnabled(on);
-  label_->setEnabled(on);
-  list_->setEnabled(on);
-}
-
-bool UIFontListBox::IsEnabled() { return isEnabled(); }
-
-void UIFontListBox::paintEvent(QPaintEvent*) { FillSkin(this); }

@@ -109,12 +109,37 @@ class UITriCheck : public QWidget, public UIControl {
   Checkbox* boxes_[3] = {nullptr, nullptr, nullptr};
 };
 
-// ---- UIListBox.
+// ---- The rows of a label and a drop-down list of type List, enabled and
+// disabled as one (made for the three list types below).
 
-class UIListBox : public QWidget, public UIControl {
+template <class List>
+class UIListRow : public QWidget, public UIControl {
  public:
   static constexpr int kListId = 1000;
 
+  List* GetList() const { return list_; }
+  Static* GetLabel() const { return label_; }
+
+  QWidget* GetWnd() override { return this; }
+  void Enable(bool on) override;
+  bool IsEnabled() override;
+
+ protected:
+  UIListRow(UIControl* parent, int32_t id);
+  void paintEvent(QPaintEvent* event) override;
+
+  Static* label_ = nullptr;
+  List* list_ = nullptr;
+};
+
+extern template class UIListRow<BitmapComboBox>;
+extern template class UIListRow<ComboBox>;
+extern template class UIListRow<FontComboBox>;
+
+// ---- UIListBox.
+
+class UIListBox : public UIListRow<BitmapComboBox> {
+ public:
   UIListBox(UIControl* parent, int32_t id, const UIRect& rect, const QString& value,
             const QString& label, const QStringList& items);
   ~UIListBox() override;
@@ -126,34 +151,21 @@ class UIListBox : public QWidget, public UIControl {
   // The current index (-1: none). It may lie beyond the items.
   int GetCurrentIndex() const { return current_; }
 
-  BitmapComboBox* GetList() const { return list_; }
-  Static* GetLabel() const { return label_; }
-
   // Empty: index -1, reported as empty; otherwise the leading number of the
   // text is the index, reported "%d". Only a changed index is reported
   // (with notify) and then selected.
   void SetValueText(const QString& text, bool final, bool notify) override;
-  QWidget* GetWnd() override { return this; }
-  void Enable(bool on) override;
-  bool IsEnabled() override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
 
  private:
   void Select(int index);
 
-  Static* label_ = nullptr;
-  BitmapComboBox* list_ = nullptr;
   int current_ = -1;
 };
 
 // ---- UIListBoxString.
 
-class UIListBoxString : public QWidget, public UIControl {
+class UIListBoxString : public UIListRow<ComboBox> {
  public:
-  static constexpr int kListId = 1000;
-
   // extraEntry: the text of a last entry that stands for any other value
   // (empty: none).
   UIListBoxString(UIControl* parent, int32_t id, const UIRect& rect, const QString& value,
@@ -168,22 +180,11 @@ class UIListBoxString : public QWidget, public UIControl {
   void SelectText(const QString& text);
   const QString& GetValue() const { return value_; }
 
-  ComboBox* GetList() const { return list_; }
-  Static* GetLabel() const { return label_; }
-
   // A text other than the value (ignoring case) is selected and, with
   // notify, reported as it is.
   void SetValueText(const QString& text, bool final, bool notify) override;
-  QWidget* GetWnd() override { return this; }
-  void Enable(bool on) override;
-  bool IsEnabled() override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
 
  private:
-  Static* label_ = nullptr;
-  ComboBox* list_ = nullptr;
   QString value_;
   QString extraEntry_;
   int current_ = -1;
@@ -191,9 +192,8 @@ class UIListBoxString : public QWidget, public UIControl {
 
 // ---- UIFontListBox.
 
-class UIFontListBox : public QWidget, public UIControl {
+class UIFontListBox : public UIListRow<FontComboBox> {
  public:
-  static constexpr int kListId = 1000;
   // The label's text: "Font".
   static constexpr int kLabelStringId = 6295;
 
@@ -205,21 +205,10 @@ class UIFontListBox : public QWidget, public UIControl {
   void SelectFont(const QString& name);
   const QString& GetFontName() const { return fontName_; }
 
-  FontComboBox* GetList() const { return list_; }
-  Static* GetLabel() const { return label_; }
-
   // A name other than the stored one (ignoring case) is first reported
   // (with notify), then selected.
   void SetValueText(const QString& text, bool final, bool notify) override;
-  QWidget* GetWnd() override { return this; }
-  void Enable(bool on) override;
-  bool IsEnabled() override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
 
  private:
-  Static* label_ = nullptr;
-  FontComboBox* list_ = nullptr;
   QString fontName_;
 };

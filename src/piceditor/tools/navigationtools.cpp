@@ -26,81 +26,57 @@ ControlCreator& CreatorZoomRectTool() {
   return creator;
 }
 
+// ---- DragNavigationTool ----------------------------------------------------------
+
+bool DragNavigationTool::OnLButtonDown(const QPoint& point) {
+  if (Tool::OnLButtonDown(point)) return true;
+  if (View* view = Canvas()) StartDrag(*view);
+  BeginCapture();
+  return true;
+}
+
+bool DragNavigationTool::OnMouseMove(const QPoint& point) {
+  if (Tool::OnMouseMove(point)) return true;
+  if (!IsCaptured()) return false;
+  DragStep();
+  return true;
+}
+
+bool DragNavigationTool::OnLButtonUp(const QPoint& point) {
+  if (Tool::OnLButtonUp(point)) return true;
+  if (!IsCaptured()) return false;
+  EndCapture();
+  return true;
+}
+
+bool DragNavigationTool::OnMouseWheel(int lines) {
+  if (IsCaptured() || IsNavigating()) return false;
+  return Tool::OnMouseWheel(lines);
+}
+
+bool DragNavigationTool::OnDeactivate() { return DeactivateEndingDrag(); }
+
+bool DragNavigationTool::AutoScroll(bool /*sendMove*/, bool /*update*/) { return false; }
+
 // ---- PanTool --------------------------------------------------------------------
 
-PanTool::PanTool(int id, int serial) : Tool(id, serial) {}
+PanTool::PanTool(int id, int serial) : DragNavigationTool(id, serial) {}
 
 const ControlCreator& PanTool::Creator() const { return CreatorPanTool(); }
 
-bool PanTool::OnLButtonDown(const QPoint& point) {
-  if (Tool::OnLButtonDown(point)) return true;
-  if (View* view = Canvas()) navigationStartScroll_ = view->Pan();
-  BeginCapture();
-  return true;
-}
-
-bool PanTool::OnMouseMove(const QPoint& point) {
-  if (Tool::OnMouseMove(point)) return true;
-  if (!IsCaptured()) return false;
-  DragPan();
-  return true;
-}
-
-bool PanTool::OnLButtonUp(const QPoint& point) {
-  if (Tool::OnLButtonUp(point)) return true;
-  if (!IsCaptured()) return false;
-  EndCapture();
-  return true;
-}
-
-bool PanTool::OnMouseWheel(int lines) {
-  if (IsCaptured() || IsNavigating()) return false;
-  return Tool::OnMouseWheel(lines);
-}
-
-bool PanTool::OnDeactivate() { return DeactivateEndingDrag(); }
+void PanTool::StartDrag(View& view) { navigationStartScroll_ = view.Pan(); }
 
 void PanTool::UpdateCursor() { ShowCursor(kCursorPan); }
 
-bool PanTool::AutoScroll(bool /*sendMove*/, bool /*update*/) { return false; }
-
 // ---- ZoomTool -------------------------------------------------------------------
 
-ZoomTool::ZoomTool(int id, int serial) : Tool(id, serial) {}
+ZoomTool::ZoomTool(int id, int serial) : DragNavigationTool(id, serial) {}
 
 const ControlCreator& ZoomTool::Creator() const { return CreatorZoomTool(); }
 
-bool ZoomTool::OnLButtonDown(const QPoint& point) {
-  if (Tool::OnLButtonDown(point)) return true;
-  if (View* view = Canvas()) navigationStartZoom_ = view->Zoom();
-  BeginCapture();
-  return true;
-}
-
-bool ZoomTool::OnMouseMove(const QPoint& point) {
-  if (Tool::OnMouseMove(point)) return true;
-  if (!IsCaptured()) return false;
-  DragZoom();
-  return true;
-}
-
-bool ZoomTool::OnLButtonUp(const QPoint& point) {
-  if (Tool::OnLButtonUp(point)) return true;
-  if (!IsCaptured()) return false;
-  EndCapture();
-  return true;
-}
-
-bool ZoomTool::OnMouseWheel(int lines) {
-  if (IsCaptured() || IsNavigating()) return false;
-  return Tool::OnMouseWheel(lines);
-}
-
-bool ZoomTool::OnDeactivate() { return DeactivateEndingDrag(); }
+void ZoomTool::StartDrag(View& view) { navigationStartZoom_ = view.Zoom(); }
 
 void ZoomTool::UpdateCursor() { ShowCursor(kCursorZoom); }
-
-bool ZoomTool::AutoScroll(bool /*sendMove*/, bool /*update*/) { return false; }
 
 // ---- ZoomRectTool ------------------------------------------------------------------
 

@@ -9,44 +9,55 @@
 
 namespace dantrel {
 
-// Drags the picture. No keyboard navigation and no automatic scroll.
-class PanTool : public Tool {
+// A left drag that navigates: the press takes the capture and the starting
+// view, each move steps the view, the release ends it. No keyboard
+// navigation and no automatic scroll.
+class DragNavigationTool : public Tool {
  public:
-  PanTool(int id, int serial);
-
   bool OnLButtonDown(const QPoint& point) override;
   bool OnLButtonUp(const QPoint& point) override;
   // Not while dragging.
   bool OnMouseWheel(int lines) override;
   bool OnMouseMove(const QPoint& point) override;
   bool OnDeactivate() override;
+  bool AutoScroll(bool sendMove, bool update) override;
+
+ protected:
+  DragNavigationTool(int id, int serial) : Tool(id, serial) {}
+  // Keeps what the drag starts from.
+  virtual void StartDrag(View& view) = 0;
+  // One step of the drag.
+  virtual void DragStep() = 0;
+};
+
+// Drags the picture.
+class PanTool : public DragNavigationTool {
+ public:
+  PanTool(int id, int serial);
+
   void UpdateCursor() override;
   int GetCommandId() const override { return 1032; }
   int GetHelpId() const override { return 1205; }
-  bool AutoScroll(bool sendMove, bool update) override;
 
  protected:
   const ControlCreator& Creator() const override;
+  void StartDrag(View& view) override;
+  void DragStep() override { DragPan(); }
 };
 
-// Zooms by dragging up and down. No keyboard navigation and no automatic
-// scroll.
-class ZoomTool : public Tool {
+// Zooms by dragging up and down.
+class ZoomTool : public DragNavigationTool {
  public:
   ZoomTool(int id, int serial);
 
-  bool OnLButtonDown(const QPoint& point) override;
-  bool OnLButtonUp(const QPoint& point) override;
-  bool OnMouseWheel(int lines) override;
-  bool OnMouseMove(const QPoint& point) override;
-  bool OnDeactivate() override;
   void UpdateCursor() override;
   int GetCommandId() const override { return 1033; }
   int GetHelpId() const override { return 1206; }
-  bool AutoScroll(bool sendMove, bool update) override;
 
  protected:
   const ControlCreator& Creator() const override;
+  void StartDrag(View& view) override;
+  void DragStep() override { DragZoom(); }
 };
 
 // Zooms so that a dragged rectangle fills the canvas.

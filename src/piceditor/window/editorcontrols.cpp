@@ -150,19 +150,25 @@ bool IsGroupStart(const QWidget* widget) {
   return widget && widget->property(kEditorControlsGroupStart).toBool();
 }
 
-// ---- Push button --------------------------------------------------------------
+// ---- Captioned controls --------------------------------------------------------
 
-Button::Button(int id, const QString& caption, QWidget* parent, bool copyBackground)
-    : QWidget(parent), id_(id), caption_(caption), copyBackground_(copyBackground) {
+CaptionedControl::CaptionedControl(int id, const QString& caption, QWidget* parent)
+    : QWidget(parent), id_(id), caption_(caption) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  // Hovering is noticed from plain moves; leaving ends it.
-  setMouseTracking(true);
 }
 
-void Button::SetCaption(const QString& caption) {
+void CaptionedControl::SetCaption(const QString& caption) {
   if (caption == caption_) return;
   caption_ = caption;
   update();
+}
+
+// ---- Push button --------------------------------------------------------------
+
+Button::Button(int id, const QString& caption, QWidget* parent, bool copyBackground)
+    : CaptionedControl(id, caption, parent), copyBackground_(copyBackground) {
+  // Hovering is noticed from plain moves; leaving ends it.
+  setMouseTracking(true);
 }
 
 void Button::mousePressEvent(QMouseEvent* event) {
@@ -263,15 +269,7 @@ void Button::paintEvent(QPaintEvent*) {
 // ---- Check box ------------------------------------------------------------------
 
 Checkbox::Checkbox(int id, const QString& caption, QWidget* parent)
-    : QWidget(parent), id_(id), caption_(caption) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void Checkbox::SetCaption(const QString& caption) {
-  if (caption == caption_) return;
-  caption_ = caption;
-  update();
-}
+    : CaptionedControl(id, caption, parent) {}
 
 void Checkbox::SetState(int state) {
   if (state == state_) return;
@@ -298,15 +296,7 @@ void Checkbox::paintEvent(QPaintEvent*) {
 // ---- Radio button ---------------------------------------------------------------
 
 RadioButton::RadioButton(int id, const QString& caption, QWidget* parent)
-    : QWidget(parent), id_(id), caption_(caption) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void RadioButton::SetCaption(const QString& caption) {
-  if (caption == caption_) return;
-  caption_ = caption;
-  update();
-}
+    : CaptionedControl(id, caption, parent) {}
 
 void RadioButton::SetState(int state) {
   if (state == state_) return;

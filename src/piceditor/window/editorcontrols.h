@@ -41,17 +41,31 @@ QImage ControlPicture(int id);
 void SetGroupStart(QWidget* widget, bool start);
 bool IsGroupStart(const QWidget* widget);
 
+// ---- Captioned controls --------------------------------------------------------
+
+// A control with a command id and a caption that paints all of its area:
+// the push button, the check box and the radio button.
+class CaptionedControl : public QWidget {
+ public:
+  int Id() const { return id_; }
+  const QString& Caption() const { return caption_; }
+  // Repaints when the caption changes.
+  void SetCaption(const QString& caption);
+
+ protected:
+  CaptionedControl(int id, const QString& caption, QWidget* parent);
+
+  int id_;
+  QString caption_;
+};
+
 // ---- Push button --------------------------------------------------------------
 
-class Button : public QWidget {
+class Button : public CaptionedControl {
  public:
   // copyBackground: the face is laid over what the parent painted beneath
   // instead of the skin's background.
   Button(int id, const QString& caption, QWidget* parent = nullptr, bool copyBackground = false);
-
-  int Id() const { return id_; }
-  const QString& Caption() const { return caption_; }
-  void SetCaption(const QString& caption);
 
   bool IsHot() const { return hot_; }
   bool IsPressed() const { return pressed_; }
@@ -70,8 +84,6 @@ class Button : public QWidget {
   // The pointer went to another window's keeping: the button lets go.
   void LoseCapture();
 
-  int id_;
-  QString caption_;
   bool copyBackground_;
   bool tracking_ = false;
   bool pressed_ = false;
@@ -80,7 +92,7 @@ class Button : public QWidget {
 
 // ---- Check box ------------------------------------------------------------------
 
-class Checkbox : public QWidget {
+class Checkbox : public CaptionedControl {
  public:
   static constexpr int kCheckedPicture = 2016;
   static constexpr int kUncheckedPicture = 2020;
@@ -88,10 +100,6 @@ class Checkbox : public QWidget {
   static constexpr int kDisabledPicture = 2017;
 
   Checkbox(int id, const QString& caption, QWidget* parent = nullptr);
-
-  int Id() const { return id_; }
-  const QString& Caption() const { return caption_; }
-  void SetCaption(const QString& caption);
 
   int State() const { return state_; }
   // Shows a mixed value (2) or sets the state outright; repaints on change.
@@ -105,14 +113,12 @@ class Checkbox : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  int id_;
-  QString caption_;
   int state_ = 1;
 };
 
 // ---- Radio button ---------------------------------------------------------------
 
-class RadioButton : public QWidget {
+class RadioButton : public CaptionedControl {
  public:
   static constexpr int kCheckedPicture = 2036;
   static constexpr int kUncheckedPicture = 2040;
@@ -122,10 +128,6 @@ class RadioButton : public QWidget {
   enum Check { kUnchecked = 0, kChecked = 1, kIndeterminate = 2 };
 
   RadioButton(int id, const QString& caption, QWidget* parent = nullptr);
-
-  int Id() const { return id_; }
-  const QString& Caption() const { return caption_; }
-  void SetCaption(const QString& caption);
 
   int State() const { return state_; }
   // Nothing when unchanged; otherwise the new state is shown at once, and
@@ -150,8 +152,6 @@ class RadioButton : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  int id_;
-  QString caption_;
   int state_ = 1;
 };
 
