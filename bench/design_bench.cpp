@@ -46,6 +46,7 @@
 #include "core/resourceinfo.h"
 #include "core/sceneobjectlist.h"
 #include "geometry/curve.h"
+#include "objects/builders/waterbed.h"
 #include "objects/buildings/building.h"
 #include "objects/buildings/deck.h"
 #include "objects/buildings/fence.h"
@@ -56,6 +57,7 @@
 #include "objects/plants/renderplantsymbols.h"
 #include "objects/terrain/renderterrain2.h"
 #include "objects/terrain/terrain.h"
+#include "objects/water/naturalwater.h"
 #include "objects/water/pond.h"
 #include "objects/water/pool.h"
 #include "platform/stringtable.h"
@@ -662,6 +664,25 @@ uint64_t HashBytes(uint64_t h, const void* bytes, size_t size) {
   return h;
 }
 
+// The parts' matrices and the meshes' buffers of the model, counting the
+// meshes.
+uint64_t HashModel(uint64_t h, Model& model, int& meshes) {
+  std::vector<Part*> parts;
+  model.CollectParts(parts);
+  for (Part* part : parts) {
+    h = HashBytes(h, part->GetMatrix().m, sizeof(float) * 16);
+    for (Mesh* mesh : part->Meshes()) {
+      ++meshes;
+      if (const VertexBuffer* b = mesh->Vertices()) h = HashBytes(h, b->Bytes(), b->ByteSize());
+      if (const IndexBuffer* b = mesh->Indices()) h = HashBytes(h, b->Bytes(), b->ByteSize());
+      if (const StreamBuffer* b = mesh->TangentStream()) h = HashBytes(h, b->Bytes(), b->ByteSize());
+      if (const StreamBuffer* b = mesh->ColourStream()) h = HashBytes(h, b->Bytes(), b->ByteSize());
+      h = HashBytes(h, &mesh->Bounds(), sizeof(BoundingBox));
+    }
+  }
+  return h;
+}
+
 bool FingerprintListed() {
   const QString list = QString::fromLocal8Bit(qgetenv("HORTANE_FINGERPRINT"));
   if (list.isEmpty()) return false;
@@ -681,20 +702,17 @@ bool FingerprintListed() {
       const BoundingBox box = object->GetBounds();
       uint64_t h = 1469598103934665603ull;
       int meshes = 0;
-      if (Model* model = object->GetModel()) {
-        std::vector<Part*> parts;
-        model->CollectParts(parts);
-        for (Part* part : parts) {
-          h = HashBytes(h, part->GetMatrix().m, sizeof(float) * 16);
-          for (Mesh* mesh : part->Meshes()) {
-            ++meshes;
-            if (const VertexBuffer* b = mesh->Vertices()) h = HashBytes(h, b->Bytes(), b->ByteSize());
-            if (const IndexBuffer* b = mesh->Indices()) h = HashBytes(h, b->Bytes(), b->ByteSize());
-            if (const StreamBuffer* b = mesh->TangentStream()) h = HashBytes(h, b->Bytes(), b->ByteSize());
-            if (const StreamBuffer* b = mesh->ColourStream()) h = HashBytes(h, b->Bytes(), b->ByteSize());
-            h = HashBytes(h, &mesh->Bounds(), sizeof(BoundingBox));
-          }
-        }
+      if (Model* model = object->GetModel()) h = HashModel(h, *model, meshes);
+      // A pond's or stream's rocks and water are none of its model's: their
+      // meshes and the water's grid are added to its hash.
+      if (const auto* bed = dynamic_cast<const WaterBed*>(object)) {
+        if (Model* rocks = bed->GetRockModel()) h = HashModel(h, *rocks, meshes);
+        const NaturalWaterGrid& grid = bed->GetWaterGrid();
+        h = HashBytes(h, grid.positions.data(), grid.positions.size() * sizeof(Point3));
+        h = HashBytes(h, grid.alpha.data(), grid.alpha.size());
+        h = HashBytes(h, &grid.level, sizeof grid.level);
+        h = HashBytes(h, &grid.columns, sizeof grid.columns);
+        h = HashBytes(h, &grid.rows, sizeof grid.rows);
       }
       const QString line = QStringLiteral("%1 %2 flags=%3 box=%4,%5,%6/%7,%8,%9 meshes=%10 hash=%11\n")
                                .arg(object->GetClassName())

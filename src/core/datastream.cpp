@@ -162,11 +162,16 @@ bool DataStream::ReadBOM() {
 
 MemStream::MemStream() = default;
 
-MemStream::~MemStream() { delete[] buffer_; }
+MemStream::~MemStream() { FreeBlock(); }
+
+void MemStream::FreeBlock() {
+  if (taken_.isNull()) delete[] buffer_;
+  taken_ = QByteArray();
+  buffer_ = nullptr;
+}
 
 void MemStream::Close() {
-  delete[] buffer_;
-  buffer_ = nullptr;
+  FreeBlock();
   position_ = 0;
   size_ = 0;
 }
@@ -185,8 +190,30 @@ bool MemStream::Open(uint32_t size, int textMode) {
 bool MemStream::LoadBytes(const void* bytes, uint32_t size, int openMode, int textMode) {
   if (!Open(size, textMode)) return false;
   if (size > 0) std::memcpy(buffer_, bytes, size);
-  if ((textMode == kTextUtf16 && openMode == kOpenRead) || openMode == kOpenReadWrite) ReadBOM();
+  ReadBOMForOpen(openMode);
   return true;
+}
+
+bool MemStream::TakeBytes(QByteArray&& bytes, int openMode, int textMode) {
+  Close();
+  QByteArray taken = std::move(bytes);
+  bytes = QByteArray();
+  if (taken.size() > qsizetype(std::numeric_limits<uint32_t>::max())) return false;
+  // No block at all (an empty array has none of its own) is an open stream
+  // of 0 bytes still.
+  if (taken.isEmpty()) return LoadBytes(nullptr, 0, openMode, textMode);
+  taken_ = std::move(taken);
+  // data() gives the array a block of its own when it shares one.
+  buffer_ = reinterpret_cast<uint8_t*>(taken_.data());
+  size_ = static_cast<uint32_t>(taken_.size());
+  position_ = 0;
+  textMode_ = textMode;
+  ReadBOMForOpen(openMode);
+  return true;
+}
+
+void MemStream::ReadBOMForOpen(int openMode) {
+  if ((textMode_ == kTextUtf16 && openMode == kOpenRead) || openMode == kOpenReadWrite) ReadBOM();
 }
 
 void MemStream::Truncate(uint32_t size) {

@@ -19,6 +19,7 @@
 // On a stream that is not open every operation reads and writes nothing and
 // returns 0 or false (ReadLine stores an empty string).
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -107,6 +108,12 @@ class MemStream : public DataStream {
   // for the byte-order mark when the text mode is 0 and the open mode is
   // kOpenRead, or when the open mode is kOpenReadWrite.
   bool LoadBytes(const void* bytes, uint32_t size, int openMode, int textMode);
+  // As LoadBytes, but the stream takes the array's block for its own instead
+  // of copying it (an array that shares its block with another is copied
+  // once, so that the stream's writes never reach the other); the array is
+  // left empty. False, with the stream closed, for more bytes than a stream
+  // holds.
+  bool TakeBytes(QByteArray&& bytes, int openMode, int textMode);
 
   // Shortens the stream to size bytes (a larger size changes nothing); the
   // position stays within it. For a block that was filled only in part.
@@ -118,7 +125,14 @@ class MemStream : public DataStream {
   uint8_t* Data() { return buffer_; }
 
  private:
+  // Looks for the byte-order mark where LoadBytes says it does.
+  void ReadBOMForOpen(int openMode);
+  // Lets go of the block, whoever owns it.
+  void FreeBlock();
+
+  // The block: allocated by the stream, or the data of the array taken.
   uint8_t* buffer_ = nullptr;
+  QByteArray taken_;
   uint32_t position_ = 0;
   uint32_t size_ = 0;
   int textMode_ = kTextBinary;

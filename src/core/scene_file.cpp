@@ -384,13 +384,12 @@ bool SceneDocument::Open(const QString& path) {
   }
   QByteArray bytes;
   std::unique_ptr<MemStream> memory = std::make_unique<MemStream>();
+  // The stream reads the file's bytes where the file was read into.
   if (!platform::ReadWholeFile(realPath, kMaxDesignFileBytes, &bytes) ||
-      !memory->LoadBytes(bytes.constData(), static_cast<uint32_t>(bytes.size()), kOpenRead,
-                         kTextUtf16)) {
+      !memory->TakeBytes(std::move(bytes), kOpenRead, kTextUtf16)) {
     GetDesignFileHooks()->ErrorMessage(kIdErrorOpening, path);
     return false;
   }
-  bytes = QByteArray();
   return OpenFromStream(*memory, path);
 }
 

@@ -370,23 +370,34 @@ bool ReadWholeFile(const QString& path, qint64 maxBytes, QByteArray* out, QStrin
   if (path.isEmpty() || !info.exists()) return Fail(FileErrorCause::kNotFound, path, error, cause);
   if (info.isDir()) return Fail(FileErrorCause::kReadFailed, path, error, cause);
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return Fail(FileErrorCause::kReadFailed, path, error, cause);
+  // Unbuffered: the bytes go from the system straight into their block.
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    return Fail(FileErrorCause::kReadFailed, path, error, cause);
   // The size is checked first for ordinary files; the read itself is bounded
   // too, for files whose size is not known beforehand.
-  if (file.size() > maxBytes) return Fail(FileErrorCause::kTooLarge, path, error, cause);
+  const qint64 known = file.size();
+  if (known > maxBytes) return Fail(FileErrorCause::kTooLarge, path, error, cause);
+  // An ordinary file is read in one piece into a block of its size, with
+  // room for the look past its end that finds it ended: no block grows and
+  // no byte is copied. What the size did not tell (a device, a pipe, a
+  // file that grew since) follows a chunk at a time; a file that shrank
+  // since ends where its bytes end.
+  constexpr qint64 kChunk = 1 << 16;
   QByteArray bytes;
-  constexpr qint64 kChunk = 1 << 20;
+  bytes.reserve(known + kChunk);
+  qint64 filled = 0;
   for (;;) {
-    const qint64 room = maxBytes + 1 - bytes.size();
+    const qint64 room = maxBytes + 1 - filled;
     if (room <= 0) return Fail(FileErrorCause::kTooLarge, path, error, cause);
-    QByteArray chunk = file.read(std::min(room, kChunk));
-    if (chunk.isEmpty()) {
-      if (file.error() != QFileDevice::NoError)
-        return Fail(FileErrorCause::kReadFailed, path, error, cause);
-      break;
-    }
-    bytes.append(chunk);
+    const qint64 wanted = std::min(room, filled < known ? known - filled : kChunk);
+    bytes.resize(filled + wanted);
+    const qint64 n = file.read(bytes.data() + filled, wanted);
+    if (n < 0 || (n == 0 && file.error() != QFileDevice::NoError))
+      return Fail(FileErrorCause::kReadFailed, path, error, cause);
+    if (n == 0) break;
+    filled += n;
   }
+  bytes.truncate(filled);
   if (bytes.size() > maxBytes) return Fail(FileErrorCause::kTooLarge, path, error, cause);
   *out = std::move(bytes);
   return Succeed(error, cause);

@@ -3,6 +3,8 @@
 #include "render/meshbuilder.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "geometry/matrix4.h"
 
@@ -32,13 +34,12 @@ void MeshBuilder::AddMesh(const Mesh& mesh, const Matrix4* matrix, float texture
   const size_t indexCount =
       std::min(indexBuffer->Count(), static_cast<size_t>(std::max(mesh.IndexCount(), 0)));
 
-  std::vector<Vertex> vertices(vertexBuffer->Data(), vertexBuffer->Data() + vertexCount);
   Matrix4 turn;
   if (matrix) {
     turn = *matrix;
     turn.SetTranslationXYZ(0.0f, 0.0f, 0.0f);
   }
-  for (Vertex& v : vertices) {
+  const auto placed = [&](Vertex v) {
     if (matrix) {
       const Point3 p = Point3::Transform(Point3(v.x, v.y, v.z), *matrix);
       const Point3 n = Point3::Transform(Point3(v.nx, v.ny, v.nz), turn);
@@ -46,9 +47,13 @@ void MeshBuilder::AddMesh(const Mesh& mesh, const Matrix4* matrix, float texture
     }
     v.u += textureOffset;
     v.v += textureOffset;
-  }
+    return v;
+  };
+  const Vertex* source = vertexBuffer->Data();
   const uint16_t* indices = indexBuffer->Data();
   if (Welds()) {
+    std::vector<Vertex> vertices(vertexCount);
+    std::transform(source, source + vertexCount, vertices.begin(), placed);
     for (size_t t = 0; t + 2 < indexCount; t += 3) {
       const uint16_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
       if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;
@@ -56,8 +61,14 @@ void MeshBuilder::AddMesh(const Mesh& mesh, const Matrix4* matrix, float texture
     }
     return;
   }
-  const uint32_t base = static_cast<uint32_t>(VertexCount());
-  for (const Vertex& v : vertices) AddVertex(v);
+  // The vertices go straight into the list, which grows by doubling: a
+  // builder filled with many small meshes copies each vertex about once.
+  const uint32_t base = static_cast<uint32_t>(vertices_.size());
+  if (vertices_.size() + vertexCount > vertices_.capacity())
+    vertices_.reserve(std::max(vertices_.size() + vertexCount, 2 * vertices_.capacity()));
+  std::transform(source, source + vertexCount, std::back_inserter(vertices_), placed);
+  if (indices_.size() + indexCount > indices_.capacity())
+    indices_.reserve(std::max(indices_.size() + indexCount, 2 * indices_.capacity()));
   for (size_t t = 0; t + 2 < indexCount; t += 3) {
     const uint16_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
     if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) continue;

@@ -621,44 +621,69 @@ void Part::MergeMeshes() {
 
   for (size_t i = 0; i < meshes_.size(); ++i) {
     Mesh* first = meshes_[i];
-    std::vector<Vertex> pendingVertices;
-    std::vector<uint16_t> pendingIndices;
     const size_t firstVertices = static_cast<size_t>(first->VertexCount());
     const size_t firstIndices = static_cast<size_t>(first->IndexCount());
-    for (size_t j = i + 1; j < meshes_.size();) {
-      Mesh* other = meshes_[j];
+    // The later meshes drawn alike that still fit, in order, with the
+    // vertices and indices each brings; chosen first, so that the merged
+    // mesh's lists are filled once at their full size.
+    struct Joined {
+      size_t at;
+      size_t vertices;
+      size_t indices;
+    };
+    std::vector<Joined> joined;
+    size_t pendingVertices = 0;
+    size_t pendingIndices = 0;
+    for (size_t j = i + 1; j < meshes_.size(); ++j) {
+      const Mesh* other = meshes_[j];
       const size_t otherVertices = static_cast<size_t>(other->VertexCount());
       const size_t otherIndices = static_cast<size_t>(other->IndexCount());
-      const bool fits =
-          firstVertices + pendingVertices.size() + otherVertices < size_t(kCollapseLimit) &&
-          firstIndices + pendingIndices.size() + otherIndices < size_t(kCollapseLimit);
-      if (!fits || !drawAlike(i, j)) {
-        ++j;
-        continue;
-      }
-      const uint16_t offset = static_cast<uint16_t>(firstVertices + pendingVertices.size());
-      if (const VertexBuffer* vertices = other->Vertices())
-        pendingVertices.insert(pendingVertices.end(), vertices->Data(),
-                               vertices->Data() + std::min(otherVertices, vertices->Count()));
-      if (const IndexBuffer* indices = other->Indices()) {
-        const uint16_t* data = indices->Data();
-        for (size_t k = 0; k < std::min(otherIndices, indices->Count()); ++k)
-          pendingIndices.push_back(static_cast<uint16_t>(data[k] + offset));
-      }
-      delete other;
-      meshes_.erase(meshes_.begin() + static_cast<std::ptrdiff_t>(j));
-      resolved.erase(resolved.begin() + static_cast<std::ptrdiff_t>(j));
+      const bool fits = firstVertices + pendingVertices + otherVertices < size_t(kCollapseLimit) &&
+                        firstIndices + pendingIndices + otherIndices < size_t(kCollapseLimit);
+      if (!fits || !drawAlike(i, j)) continue;
+      const VertexBuffer* vertices = other->Vertices();
+      const IndexBuffer* indices = other->Indices();
+      joined.push_back({j, vertices ? std::min(otherVertices, vertices->Count()) : 0,
+                        indices ? std::min(otherIndices, indices->Count()) : 0});
+      pendingVertices += joined.back().vertices;
+      pendingIndices += joined.back().indices;
     }
-    if (pendingVertices.empty() && pendingIndices.empty()) continue;
+    if (joined.empty()) continue;
 
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;
-    if (const VertexBuffer* own = first->Vertices())
-      vertices.assign(own->Data(), own->Data() + std::min(firstVertices, own->Count()));
-    if (const IndexBuffer* own = first->Indices())
-      indices.assign(own->Data(), own->Data() + std::min(firstIndices, own->Count()));
-    vertices.insert(vertices.end(), pendingVertices.begin(), pendingVertices.end());
-    indices.insert(indices.end(), pendingIndices.begin(), pendingIndices.end());
+    if (pendingVertices > 0 || pendingIndices > 0) {
+      const VertexBuffer* ownVertices = first->Vertices();
+      const IndexBuffer* ownIndices = first->Indices();
+      const size_t keptVertices = ownVertices ? std::min(firstVertices, ownVertices->Count()) : 0;
+      const size_t keptIndices = ownIndices ? std::min(firstIndices, ownIndices->Count()) : 0;
+      vertices.reserve(keptVertices + pendingVertices);
+      indices.reserve(keptIndices + pendingIndices);
+      if (ownVertices) vertices.assign(ownVertices->Data(), ownVertices->Data() + keptVertices);
+      if (ownIndices) indices.assign(ownIndices->Data(), ownIndices->Data() + keptIndices);
+      // Each mesh's indices move past the vertices before it, counted from
+      // the first mesh's own vertex count.
+      size_t added = 0;
+      for (const Joined& other : joined) {
+        const Mesh& mesh = *meshes_[other.at];
+        const uint16_t offset = static_cast<uint16_t>(firstVertices + added);
+        if (other.vertices > 0) {
+          const Vertex* data = mesh.Vertices()->Data();
+          vertices.insert(vertices.end(), data, data + other.vertices);
+        }
+        const uint16_t* data = other.indices > 0 ? mesh.Indices()->Data() : nullptr;
+        for (size_t k = 0; k < other.indices; ++k)
+          indices.push_back(static_cast<uint16_t>(data[k] + offset));
+        added += other.vertices;
+      }
+    }
+    for (auto it = joined.rbegin(); it != joined.rend(); ++it) {
+      delete meshes_[it->at];
+      meshes_.erase(meshes_.begin() + static_cast<std::ptrdiff_t>(it->at));
+      resolved.erase(resolved.begin() + static_cast<std::ptrdiff_t>(it->at));
+    }
+    if (pendingVertices == 0 && pendingIndices == 0) continue;
+
     Mesh* merged = new Mesh(vertices.data(), indices.data(), 0, static_cast<int>(vertices.size()),
                             static_cast<int>(indices.size()), first->Material(), nullptr);
     merged->SetTransparencyMode(0);

@@ -275,6 +275,58 @@ TEST_F(StreamTest, ReadBomOnAOneByteStreamFailsAfterTheByte) {
   EXPECT_EQ(dyn.Tell(), 1u);
 }
 
+// A stream that takes an array's bytes reads as one that copied them, in
+// every text and open mode; the array is left empty, and an array that
+// shared its block with another never sees the stream's writes.
+TEST_F(StreamTest, TakenBytesReadAsCopiedBytesAndWritesStayInTheStream) {
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    int openMode;
+    int textMode;
+  };
+  const Case cases[] = {
+      {"marked UTF-16, read", Utf16(u"a=1\r\nb=2", true), kOpenRead, kTextUtf16},
+      {"unmarked text in UTF-16 mode", QByteArray("a=1\r\nb=caf\xC3\xA9"), kOpenRead,
+       kTextUtf16},
+      {"marked UTF-16, read and write", Utf16(u"line", true), kOpenReadWrite, kTextUtf16},
+      {"8-bit text", QByteArray("x\ny\n"), kOpenRead, kText8Bit},
+      {"binary", QByteArray("\xFF\xFE\x00\x01", 4), kOpenRead, kTextBinary},
+      {"one byte", QByteArray("\xFF"), kOpenRead, kTextUtf16},
+      {"nothing", QByteArray(), kOpenRead, kTextUtf16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemStream copied;
+    ASSERT_TRUE(copied.LoadBytes(c.bytes.constData(), static_cast<uint32_t>(c.bytes.size()),
+                                 c.openMode, c.textMode));
+    QByteArray shared = c.bytes;
+    MemStream taken;
+    ASSERT_TRUE(taken.TakeBytes(std::move(shared), c.openMode, c.textMode));
+    EXPECT_TRUE(shared.isEmpty());
+    EXPECT_TRUE(taken.IsOpen());
+    EXPECT_EQ(taken.GetSize(), copied.GetSize());
+    EXPECT_EQ(taken.Tell(), copied.Tell());
+    EXPECT_EQ(taken.TextMode(), copied.TextMode());
+    EXPECT_EQ(ReadAllLines(taken), ReadAllLines(copied));
+    // The stream's writes go into its own block: the array it was given
+    // the bytes of (sharing them with c.bytes) is not written through.
+    taken.Seek(0);
+    EXPECT_EQ(taken.Write("#", 1), c.bytes.isEmpty() ? 0u : 1u);
+    if (!c.bytes.isEmpty()) EXPECT_EQ(taken.Data()[0], '#');
+    EXPECT_NE(c.bytes.left(1), QByteArray("#"));
+  }
+  // A stream whose block was taken goes on to blocks of its own and back.
+  MemStream stream;
+  ASSERT_TRUE(stream.TakeBytes(QByteArray("taken"), kOpenRead, kTextBinary));
+  ASSERT_TRUE(stream.LoadBytes("copied", 6, kOpenRead, kTextBinary));
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(stream.Data()), 6), QByteArray("copied"));
+  ASSERT_TRUE(stream.TakeBytes(QByteArray("again"), kOpenRead, kTextBinary));
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(stream.Data()), 5), QByteArray("again"));
+  stream.Close();
+  EXPECT_FALSE(stream.IsOpen());
+}
+
 TEST_F(StreamTest, FileOpenModes) {
   const QString path = PathOf("modes.bin");
   FileStream file;

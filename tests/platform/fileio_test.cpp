@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <linux/fs.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -137,6 +139,44 @@ TEST_F(FileIo, ReadsWholeFilesWithinTheLimit) {
     if (!ok) {
       EXPECT_EQ(error, QStringLiteral("Error opening %1").arg(c.path));
     }
+  }
+}
+
+// A file is read whole whatever its size told beforehand: more than one
+// look at the file (a file larger than a read step), none at all (the
+// system's files of no size), or more than the file holds (the kernel's
+// attribute files give a page). The limit holds for each.
+TEST_F(FileIo, ReadsFilesWhoseSizeTellsTooLittleOrTooMuch) {
+  const QString large = Path(QStringLiteral("large.bin"));
+  QByteArray pattern;
+  for (int i = 0; i < 300000; ++i) pattern.append(static_cast<char>(i * 7 + i / 256));
+  Put(large, pattern);
+  const QString noSize = QStringLiteral("/proc/self/cmdline");
+  const QString shortOfItsSize = QStringLiteral("/sys/devices/system/cpu/online");
+  struct Case {
+    QString path;
+    qint64 limit;  // -1: the size of what the file holds
+    FileErrorCause cause;
+  };
+  const std::vector<Case> cases = {
+      {large, -1, FileErrorCause::kNone},
+      {large, pattern.size() - 1, FileErrorCause::kTooLarge},
+      {noSize, 1 << 20, FileErrorCause::kNone},
+      {noSize, 8, FileErrorCause::kTooLarge},
+      {shortOfItsSize, 1 << 20, FileErrorCause::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString() + " " + std::to_string(c.limit));
+    if (!QFileInfo::exists(c.path)) continue;  // no such system file here
+    const QByteArray held = Get(c.path);
+    ASSERT_FALSE(held.isEmpty());
+    QByteArray out("junk");
+    FileErrorCause cause = FileErrorCause::kInUse;
+    const bool ok = platform::ReadWholeFile(c.path, c.limit < 0 ? held.size() : c.limit, &out,
+                                            nullptr, &cause);
+    EXPECT_EQ(cause, c.cause);
+    EXPECT_EQ(ok, c.cause == FileErrorCause::kNone);
+    EXPECT_EQ(out, ok ? held : QByteArray());
   }
 }
 

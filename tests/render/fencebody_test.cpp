@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -164,6 +165,43 @@ TEST_F(FenceModelTest, ReleasedPartModelsAreNoLongerHeld) {
   fence.Update();
   EXPECT_GT(parts_.requests, requests);
   EXPECT_GT(post->GetUseCount(), 0);
+}
+
+// The maker builds fence after fence with one builder: each fence's bays
+// hold its own parts only, and a fence built again after another comes out
+// as it did before, vertex for vertex.
+TEST_F(FenceModelTest, FencesBuiltInTurnHoldOnlyTheirOwnParts) {
+  Fence& longer = MakeFence({{0, 0, 0}, {384, 0, 0}, {384, 0, 200}});
+  Fence& shorter = MakeFence({{0, 0, 500}, {96, 0, 500}});
+  const auto bays = [](Fence& fence) {
+    fence.SetMatrix(fence.GetMatrix());  // builds the fence again
+    std::vector<std::vector<Vertex>> meshes;
+    if (!fence.GetModel()) return meshes;
+    const Part* root = fence.GetModel()->RootPart();
+    if (root->Children().empty()) return meshes;
+    for (const Mesh* mesh : root->Children()[0]->Meshes()) {
+      const Vertex* data = mesh->Vertices()->Data();
+      meshes.emplace_back(data, data + mesh->VertexCount());
+    }
+    return meshes;
+  };
+  const std::vector<std::vector<Vertex>> first = bays(longer);
+  for (Fence* fence : {&shorter, &longer}) {
+    SCOPED_TRACE(fence == &longer ? "built again" : "the other fence");
+    const std::vector<std::vector<Vertex>> built = bays(*fence);
+    const FenceLayout& layout = fence->GetLayout();
+    ASSERT_EQ(built.size(), layout.parts.size());
+    for (size_t i = 0; i < built.size(); ++i) {
+      const FenceSpanParts& parts = layout.parts[i];
+      const size_t pieces = parts.posts.size() + parts.rails.size() + parts.boards.size();
+      EXPECT_EQ(built[i].size(), pieces * 24) << "bay " << i;  // a box: 24 vertices
+    }
+    if (fence != &longer) continue;
+    ASSERT_EQ(built.size(), first.size());
+    for (size_t i = 0; i < built.size(); ++i)
+      EXPECT_EQ(std::memcmp(built[i].data(), first[i].data(), built[i].size() * sizeof(Vertex)), 0)
+          << "bay " << i;
+  }
 }
 
 TEST_F(FenceModelTest, ThePickModelFollowsThePostTops) {

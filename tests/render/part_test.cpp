@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/datastream.h"
@@ -160,6 +161,38 @@ TEST_F(PartTest, CollapseMergesMeshesBelowTheLimits) {
     EXPECT_EQ(merged.Vertices()->Data()[c.vertices1].y, 5.0f);
     EXPECT_EQ(merged.Indices()->Data()[c.indices], c.vertices1);
   }
+}
+
+// Of several meshes, those drawn alike join the first of them in their
+// order, each one's indices moved past the vertices before it; a mesh drawn
+// otherwise keeps its place, and so does one that would have fitted beside
+// the first alone but no longer fits once the others joined.
+TEST_F(PartTest, CollapseJoinsAlikeMeshesInOrderAndKeepsTheRest) {
+  const Color4 white(1, 1, 1, 1);
+  const Color4 red(1, 0, 0, 1);
+  const int tooMany = Part::kCollapseLimit - 35;  // fits beside 10 vertices, not beside 38
+  root->AddMesh(MakeMesh(10, 6, white, 0.0f));
+  root->AddMesh(MakeMesh(5, 3, red, 100.0f));
+  root->AddMesh(MakeMesh(20, 9, white, 200.0f));
+  root->AddMesh(MakeMesh(8, 3, white, 300.0f));
+  root->AddMesh(MakeMesh(tooMany, 3, white, 400.0f));
+  EXPECT_TRUE(root->Collapse());
+  ASSERT_EQ(root->Meshes().size(), 3u);
+  const Mesh& joined = *root->Meshes()[0];
+  ASSERT_EQ(joined.VertexCount(), 38);
+  ASSERT_EQ(joined.IndexCount(), 18);
+  const Vertex* vertices = joined.Vertices()->Data();
+  const std::pair<int, float> probes[] = {{0, 0.0f}, {9, 9.0f}, {10, 200.0f}, {30, 300.0f},
+                                          {37, 307.0f}};
+  for (const auto& [at, x] : probes) EXPECT_EQ(vertices[at].x, x) << "vertex " << at;
+  const uint16_t* indices = joined.Indices()->Data();
+  const std::vector<uint16_t> expected = {0,  1,  2,  0,  1,  2,  10, 11, 12,
+                                          10, 11, 12, 10, 11, 12, 30, 31, 32};
+  EXPECT_EQ(std::vector<uint16_t>(indices, indices + 18), expected);
+  EXPECT_EQ(root->Meshes()[1]->VertexCount(), 5);
+  EXPECT_EQ(root->Meshes()[1]->Vertices()->Data()[0].x, 100.0f);
+  EXPECT_EQ(root->Meshes()[2]->VertexCount(), tooMany);
+  EXPECT_EQ(root->Meshes()[2]->Vertices()->Data()[0].x, 400.0f);
 }
 
 TEST_F(PartTest, CollapseKeepsNamedAndSkinnedPartsAndTheirParents) {

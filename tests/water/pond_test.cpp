@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/proprecord.h"
@@ -26,6 +27,7 @@
 #include "objects/water/stream.h"
 #include "rocklayingfake.h"
 #include "support/fakeapp.h"
+#include "support/savedalone.h"
 #include "support/savedlines.h"
 #include "support/viewrenderer.h"
 #include "terrain/terrainfield.h"
@@ -399,6 +401,77 @@ TEST_F(PondTest, RocksRunFromTheFirstFlaggedPointToThePointAfterTheLastOne) {
 }
 
 // ---- Keys.
+
+// A pond or stream read for an opened design lays its rocks and water once,
+// in the open's update pass, on the ground as the pass finds it; an edit
+// before the pass lays them (the pass then leaves them), a bed removed
+// before the pass lays none, and any other read lays them as it reads.
+TEST_F(PondTest, ABedReadForAnOpenLaysItsRocksAndWaterOnceInTheUpdate) {
+  ScopedReadTable classes({GetCreatorPond(), GetCreatorStream()});
+  Pond& pond = MakePond();
+  streams.push_back(std::make_unique<Stream>(5, 5));
+  Stream& stream = *streams.back();
+  stream.InitFromPoints(Square(500.0f, 500.0f), std::vector<int32_t>(4, kPointLine),
+                        Stream::ClassPropList());
+  struct Bed {
+    const char* name;
+    Region* source;
+  };
+  const Bed beds[] = {{"pond", &pond}, {"stream", &stream}};
+  struct Case {
+    const char* name;
+    bool opening;
+    bool editBeforeThePass;
+    bool removeBeforeThePass;
+    int buildsWhenRead;  // the read and the edit
+    int buildsByThePass;
+  };
+  const Case cases[] = {{"opened design", true, false, false, 0, 1},
+                        {"opened design, edited before the pass", true, true, false, 1, 0},
+                        {"opened design, removed before the pass", true, false, true, 0, 0},
+                        {"any other read", false, false, false, 1, 0}};
+  const auto ground = [this](float height) {
+    SetTestHeights(scene.terrain, [height](float, float) { return height; });
+  };
+  for (const Bed& bed : beds) {
+    DynMemStream memory;
+    SaveAlone(bed.source, memory);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(bed.name) + ", " + c.name);
+      ground(0.0f);
+      const int before = water.created;
+      const size_t layingsBefore = rocks.layings.size();
+      SceneObjectList loaded;
+      Object* read = ReadAlone(memory, loaded, c.opening);
+      ASSERT_NE(read, nullptr);
+      auto* copy = static_cast<WaterBed*>(read);
+      EXPECT_EQ(copy->BuildLeftToOpen(), c.opening);
+      // Every edit ends in a rebuild.
+      if (c.editBeforeThePass) copy->Rebuild(Region::kRebuildEdit);
+      if (c.removeBeforeThePass) {
+        loaded.Remove(copy);
+        ControlTable::Current()->DestroyControl(copy);
+        copy = nullptr;
+      }
+      EXPECT_EQ(water.created - before, c.buildsWhenRead);
+      // The ground moves before the pass: what the pass builds lies on it.
+      ground(30.0f);
+      loaded.UpdateAll();
+      EXPECT_EQ(water.created - before, c.buildsWhenRead + c.buildsByThePass);
+      EXPECT_EQ(rocks.layings.size() - layingsBefore,
+                static_cast<size_t>(c.buildsWhenRead + c.buildsByThePass));
+      if (copy) {
+        EXPECT_FALSE(copy->BuildLeftToOpen());
+        EXPECT_NE(copy->GetWater(), nullptr);
+        ASSERT_FALSE(rocks.layings.empty());
+        EXPECT_EQ(rocks.layings.back().owner, copy);
+        const float laidOn = c.buildsByThePass > 0 ? 30.0f : 0.0f;
+        for (const Point3& p : rocks.layings.back().path) EXPECT_FLOAT_EQ(p.y, laidOn);
+      }
+      loaded.DeleteAll();
+    }
+  }
+}
 
 TEST_F(PondTest, KeysRoundTripInTheirOrder) {
   Pond& pond = MakePond();

@@ -69,6 +69,10 @@ PanelRequest WaterBed::GetPanelRequest(const std::vector<Object*>& selection) co
 // ---- The per-frame step.
 
 void WaterBed::Update() {
+  // The rocks and water an opened design's bed left to the open: the
+  // region's rebuild for the ground that changed under it lays them, else
+  // the same rebuild is made here.
+  if (BuildLeftToOpen() && !HasFlags(kObjectTerrainChanged)) Rebuild(kRebuildRefresh);
   Region::Update();
   water_.Update();
 }

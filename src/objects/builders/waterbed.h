@@ -60,7 +60,8 @@ class WaterBed : public Region {
   uint32_t GetUpdatePriority() const override { return updatePriority_; }
   void SetUpdatePriority(uint32_t) override {}
 
-  // A pending region rebuild, then the water's wave step.
+  // A pending region rebuild (the rocks and water an opened design's bed
+  // left to the open's update pass among them), then the water's wave step.
   void Update() override;
   // The waves come to rest when the walkthrough ends.
   void OnLivewalkEnd() override;

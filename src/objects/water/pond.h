@@ -127,8 +127,9 @@ class Pond : public WaterBed {
 
   // ---- Rebuild and the per-frame step.
 
-  // The region's rebuild, then (unless inside an update) the rocks, the
-  // water, the bounds and the index.
+  // The region's rebuild, then (unless inside an update, or while an
+  // opened design is read: see LeaveBuildToOpen) the rocks, the water, the
+  // bounds and the index.
   void Rebuild(int kind) override;
   // The region's bounds grown by the rock size on all six sides.
   void UpdateBounds() override;

@@ -132,8 +132,10 @@ void ApplyShoreAlpha(NaturalWaterGrid& grid, const std::vector<float>& ground) {
 void Pond::Rebuild(int kind) {
   Region::Rebuild(kind);
   water_.Delete();
-  // The rebuild at the end of the update does the rest.
-  if (IsUpdating()) return;
+  // The rebuild at the end of the update does the rest. An opened design's
+  // pond lays its rocks and water once, in the open's update pass, on the
+  // ground it dug.
+  if (IsUpdating() || LeaveBuildToOpen()) return;
   BuildRocks();
   BuildWater();
   UpdateBounds();

@@ -387,7 +387,7 @@ class Pool : public Object {
   bool BuiltWithList() const { return builtWithList_; }
   // A pool read for an opened design leaves its build to the open's update
   // pass: true until that build (or any other) is made.
-  bool BuildPending() const { return buildPending_; }
+  bool BuildPending() const { return BuildLeftToOpen(); }
   int32_t EditMode() const { return editMode_; }
 
   ViewMaterial& FinishMaterial() { return finishMaterial_; }
@@ -545,7 +545,6 @@ class Pool : public Object {
   bool improvedWater_ = true;
   bool addNightGlow_ = true;
   bool builtWithList_ = false;
-  bool buildPending_ = false;
   bool negEdgeUseWall_ = true;
   bool negEdgeEntireSurf_ = true;
   std::vector<std::vector<Point3>> perimeterLines_;

@@ -227,5 +227,5 @@ int Pool::EndUpdate() {
 void Pool::AddToIndex() {
   Object::AddToIndex();
   // A pool read for an opened design is built by the update pass.
-  if (!buildPending_) Rebuild();
+  if (!BuildLeftToOpen()) Rebuild();
 }

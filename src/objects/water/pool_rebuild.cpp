@@ -179,13 +179,9 @@ void Pool::UpdateBounds() {
 // ---- The rebuild.
 
 void Pool::Rebuild(const PoolList* later, bool buildWater, bool resetInfo) {
-  if (IsReadingOpenedObject(*this)) {
-    // The open builds the pool once, in its update pass, with the ground,
-    // the decking and the other pools in place.
-    buildPending_ = true;
-    return;
-  }
-  buildPending_ = false;
+  // The open builds the pool once, in its update pass, with the ground, the
+  // decking and the other pools in place.
+  if (LeaveBuildToOpen()) return;
   builtWithList_ = false;
   if (resetInfo) ResetInformation();
   RemoveOwnEffects();
@@ -403,7 +399,7 @@ void Pool::ResetInformation() {
 void Pool::Update() {
   if (body_ && bodyMaker_) bodyMaker_->UpdateWater(*body_);
   if (IsWalkthroughRunning()) return;
-  if (buildPending_) {
+  if (BuildLeftToOpen()) {
     Rebuild();
   } else if (HasFlags(kObjectRaisedChanged)) {
     Rebuild(nullptr, true, false);

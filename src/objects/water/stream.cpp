@@ -240,7 +240,9 @@ void Stream::BuildFillMesh() { BuildPlanFill(false); }
 void Stream::Rebuild(int kind) {
   Region::Rebuild(kind);
   water_.Delete();
-  if (IsUpdating()) return;
+  // An opened design's stream lays its rocks and water once, in the open's
+  // update pass, on the ground it dug.
+  if (IsUpdating() || LeaveBuildToOpen()) return;
   BuildRocks();
   BuildWater();
 }

@@ -73,8 +73,8 @@ class Stream : public WaterBed {
 
   // ---- Rebuild and the per-frame step.
 
-  // The region's rebuild, then (unless inside an update) the rocks and the
-  // water.
+  // The region's rebuild, then (unless inside an update, or while an
+  // opened design is read: see LeaveBuildToOpen) the rocks and the water.
   void Rebuild(int kind) override;
   // The walkthrough builds the water again at its finer grid.
   void CreateEffects() override;

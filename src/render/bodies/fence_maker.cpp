@@ -46,7 +46,10 @@ class RenderFenceBody final : public RenderModelBody<FenceBodyMaker> {
     auto* child = new Part(QString(), &model);
     child->SetMatrix(Matrix4::Translation(0.0f, fence.GetElevation(), 0.0f));
     root->AddChild(child);
-    MeshBuilder builder(false);
+    // The maker's own builder: its lists keep their room from one fence to
+    // the next instead of growing again for each.
+    MeshBuilder& builder = spans_;
+    builder.ClearVertices();
     for (const FenceSpanParts& parts : layout.parts) {
       for (const Matrix4& m : parts.posts) builder.AddMeshes(posts, &m, 0.0f);
       for (const Matrix4& m : parts.rails) builder.AddMeshes(rails, &m, 0.0f);
@@ -118,6 +121,7 @@ class RenderFenceBody final : public RenderModelBody<FenceBodyMaker> {
   }
 
   std::map<QString, ResRef<Model>> parts_;
+  MeshBuilder spans_{false};
 };
 
 RenderFenceBody& TheFenceBodyMaker() {
