@@ -13,6 +13,7 @@
 #include "objects/buildings/deck.h"
 #include "objects/buildings/deckbody.h"
 #include "objects/general/accessory.h"
+#include "objects/terrain/curvetypeprop.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
@@ -296,18 +297,9 @@ void Deck::SetProp(int propertyId, const QString& text, const BlobList* blocks) 
       }
       break;
     }
-    case kPropCurveType: {
-      ShapeUndoData undo;
-      const ShapeUndoData* undoPtr = nullptr;
-      uint32_t size = 0;
-      const uint8_t* bytes = blocks ? blocks->Get(0, &size) : nullptr;
-      if (bytes && size > 0) {
-        undo.assign(bytes, bytes + size);
-        undoPtr = &undo;
-      }
-      if (outline_->SetPointKindText(text, undoPtr)) Rebuild();
+    case kPropCurveType:
+      if (SetCurveTypeProp(*outline_, text, blocks, 0)) Rebuild();
       return;
-    }
     case kPropRailPostPlacement:
       railPostInside_ = ParsedInt(text) == 0;
       break;
@@ -347,12 +339,9 @@ void Deck::GetProp(int propertyId, QString& out, BlobList* blocks) const {
         blocks->Set(memory.Data(), static_cast<uint32_t>(memory.Content().size()), kStyleBlock);
       }
       break;
-    case kPropCurveType: {
-      ShapeUndoData undo;
-      outline_->GetPointKindText(out, undo);
-      if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), 0);
+    case kPropCurveType:
+      GetCurveTypeProp(*outline_, out, blocks, 0);
       break;
-    }
     case kPropRailPostPlacement:
       out = PropIntText(railPostInside_ ? 0 : 1);
       break;
