@@ -1,7 +1,10 @@
 #include "core/proptable.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
+#include "core/sceneobjectlist.h"
 #include "platform/stringtable.h"
 
 QString PropText::Get() const {
@@ -92,6 +95,22 @@ ViewMaterial::LineStyle LineStyleFrom(const char* text) {
   ViewMaterial::LineStyle style;
   if (text) style.FromString(QString::fromUtf8(text));
   return style;
+}
+
+void WriteCarried(BlobList* blocks, const std::vector<float>& values) {
+  blocks->Set(values.data(), static_cast<uint32_t>(values.size() * sizeof(float)), 0);
+}
+
+bool ReadCarried(const BlobList* blocks, std::vector<float>& values) {
+  uint32_t size = 0;
+  const uint8_t* bytes = blocks ? blocks->Get(0, &size) : nullptr;
+  if (!bytes || size != values.size() * sizeof(float)) return false;
+  std::vector<float> read(values.size());
+  std::memcpy(read.data(), bytes, size);
+  for (float value : read)
+    if (!std::isfinite(value)) return false;
+  values = std::move(read);
+  return true;
 }
 
 }  // namespace proptable

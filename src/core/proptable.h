@@ -12,8 +12,11 @@
 // PropRow::Group makes a group's), and
 // changed copies (Limits, KeepBy, Panel, ObjectOnly, Since, Missing,
 // Changed, Multiline for texts whose line breaks are kept, Path for texts
-// saved and read as file paths, Unsigned for integers saved unsigned). A
-// row says, for one property:
+// saved and read as file paths, Unsigned for integers saved unsigned,
+// Tagged for keys whose line carries the version that brought them,
+// RecordBy for a field whose panel record the class makes, such as a
+// picker, and Carries for values that go along with the row's in a byte
+// block, for the undo). A row says, for one property:
 //   id       the property id its records and SetProp/GetProp use
 //            (kPropFileOnly: a saved field without one);
 //   key      the key its value is saved under (null: not saved by the table);
@@ -34,6 +37,8 @@
 //            Colour, LineStyle, Static, or Of a record type; the label by
 //            string id or literal; Sliders, ObjectOnly, AsNumber);
 //   version  the first version of the class's block that holds the key;
+//   tag      the version tag its line carries (see persist.h), read by a
+//            reader of that version;
 //   missing  what a key missing from a file gives (the field's value, zero
 //            or the default); a loaded number that the row keeps finite but
 //            is not gives the same;
@@ -93,6 +98,8 @@
 #include "geometry/point.h"
 #include "util/edition.h"
 #include "util/units.h"
+
+class BlobList;
 
 // A text of the panel: a string-table id, else a literal; a list's items
 // from a second string id, or as a literal, follow after a comma.
@@ -253,6 +260,9 @@ struct PropFileSpec {
   const char* versionKey = nullptr;
   int32_t version = 0;
   std::vector<const char*> order;
+  // The version tag up to which the rows' readers see tagged lines (a
+  // tagged row reads at its own tag when that is higher).
+  uint32_t readTag = 0;
 };
 
 // How an integer row reads an unsigned number from a file: not at all (it
@@ -285,6 +295,10 @@ PropRecord TextRecord(int32_t id, const PropPanel& panel, const QString& value);
 PropRecord LineStyleRecord(int32_t id, const PropPanel& panel,
                            const ViewMaterial::LineStyle& value);
 ViewMaterial::LineStyle LineStyleFrom(const char* text);
+// The carried values as byte block 0; read back only from a block of
+// exactly that many numbers, all finite.
+void WriteCarried(BlobList* blocks, const std::vector<float>& values);
+bool ReadCarried(const BlobList* blocks, std::vector<float>& values);
 }  // namespace proptable
 
 // The list without the records of the given ids from position `from` on
@@ -336,6 +350,15 @@ struct PropRow {
   // Whether the object's record is hidden (instead of the panel's own
   // flag).
   bool (*hiddenWhen)(const T&) = nullptr;
+  // The version tag of the key's line (0: none).
+  uint32_t tag = 0;
+  // Fields whose values go along with the row's in a byte block: Get puts
+  // them in it, and a Set given it puts them back after the row's value
+  // (an undo). Without the block, `uncarried` does what the class does
+  // instead.
+  using Carried = std::variant<float T::*, Point3 T::*>;
+  std::vector<Carried> carried;
+  void (*uncarried)(T&) = nullptr;
   // A record the class makes: of the object, or of the defaults when there
   // is none. A record of id 0 is left out (a record of the object only, or
   // of the defaults only).
@@ -418,6 +441,17 @@ struct PropRow {
   PropRow LoadedBy(int32_t (*value)(int64_t)) const { return With(&PropRow::loaded, value); }
   PropRow LoadedBy(float (*value)(float)) const { return With(&PropRow::loadedNumber, value); }
   PropRow HiddenWhen(bool (*value)(const T&)) const { return With(&PropRow::hiddenWhen, value); }
+  PropRow Tagged(uint32_t value) const { return With(&PropRow::tag, value); }
+  // The panel record made by the class instead of by the panel (a picker
+  // of the field's value); the field is still set, got and saved.
+  PropRow RecordBy(PropRecord (*make)(const T* object)) const {
+    return With(&PropRow::record, make);
+  }
+  PropRow Carries(std::vector<Carried> fields, void (*without)(T&) = nullptr) const {
+    PropRow row = With(&PropRow::carried, std::move(fields));
+    row.uncarried = without;
+    return row;
+  }
   float Loaded(float value, float missing) const {
     return loadedNumber ? loadedNumber(value) : Keep(value, missing);
   }
@@ -479,18 +513,24 @@ class PropTable {
 
   // The value of the row with the id from its text; false when no row of
   // the table sets that id (the base class's then).
-  bool Set(T& object, int32_t id, const QString& text) const {
+  // The fields the row carries are put back from the byte blocks given
+  // (see PropRow::Carries).
+  bool Set(T& object, int32_t id, const QString& text, const BlobList* blocks = nullptr) const {
     const Row* row = Find(id);
     if (!row || !SetText(object, *row, text)) return false;
+    if (!row->carried.empty() && !PutBack(object, *row, blocks) && row->uncarried)
+      row->uncarried(object);
     if (row->changed) row->changed(object);
     return true;
   }
 
-  // The text of the row with the id; false when no row has it.
-  bool Get(const T& object, int32_t id, QString& out) const {
+  // The text of the row with the id; false when no row has it. The fields
+  // the row carries go into the byte blocks given.
+  bool Get(const T& object, int32_t id, QString& out, BlobList* blocks = nullptr) const {
     const Row* row = Find(id);
-    if (!row || row->record) return false;
+    if (!row || row->Kind() == PropKind::None) return false;
     out = Text(object, *row);
+    if (blocks && !row->carried.empty()) proptable::WriteCarried(blocks, Carried(object, *row));
     return true;
   }
 
@@ -576,7 +616,7 @@ class PropTable {
     int32_t version = file_.version;
     if (file_.versionKey) stream.ReadInt(file_.versionKey, version, 0);
     for (const Row* row : saved_)
-      if (version >= row->version) LoadRow(object, *row, stream);
+      if (version >= row->version) LoadRow(object, *row, stream, file_.readTag);
     return version;
   }
 
@@ -592,7 +632,7 @@ class PropTable {
   void Load(T& object, PersistStream& stream, const char* first, const char* last,
             int32_t version) const {
     ForRun(first, last, [&](const Row& row) {
-      if (version >= row.version) LoadRow(object, row, stream);
+      if (version >= row.version) LoadRow(object, row, stream, file_.readTag);
     });
   }
 
@@ -605,6 +645,33 @@ class PropTable {
       if (within) each(*row);
       if (std::strcmp(row->key, last) == 0) break;
     }
+  }
+
+  static std::vector<float> Carried(const T& object, const Row& row) {
+    std::vector<float> values;
+    for (const auto& field : row.carried) {
+      if (const auto* number = std::get_if<float T::*>(&field)) {
+        values.push_back(object.**number);
+      } else {
+        const Point3& point = object.*std::get<Point3 T::*>(field);
+        values.insert(values.end(), {point.x, point.y, point.z});
+      }
+    }
+    return values;
+  }
+  static bool PutBack(T& object, const Row& row, const BlobList* blocks) {
+    std::vector<float> values = Carried(object, row);
+    if (!proptable::ReadCarried(blocks, values)) return false;
+    auto next = values.begin();
+    for (const auto& field : row.carried) {
+      if (const auto* number = std::get_if<float T::*>(&field)) {
+        object.**number = *next++;
+      } else {
+        object.*std::get<Point3 T::*>(field) = Point3(next[0], next[1], next[2]);
+        next += 3;
+      }
+    }
+    return true;
   }
 
   float Number(const QString& text, float current) const {
@@ -755,7 +822,7 @@ class PropTable {
 
   static void SaveRow(const T& object, const Row& row, PersistStream& stream) {
     if (row.get) {
-      stream.WriteFloat(row.key, row.get(object));
+      stream.WriteFloat(row.key, row.get(object), row.tag);
       return;
     }
     if (row.getText) {
@@ -763,7 +830,7 @@ class PropTable {
       return;
     }
     if (row.getFlag) {
-      stream.WriteBool(row.key, row.getFlag(object) ? 1 : 0);
+      stream.WriteBool(row.key, row.getFlag(object) ? 1 : 0, row.tag);
       return;
     }
     std::visit(
@@ -773,24 +840,24 @@ class PropTable {
             const auto& field = object.*member;
             using V = std::remove_cvref_t<decltype(field)>;
             if constexpr (std::is_same_v<V, bool>)
-              stream.WriteBool(row.key, field ? 1 : 0);
+              stream.WriteBool(row.key, field ? 1 : 0, row.tag);
             else if constexpr (std::is_same_v<V, int32_t>)
               if (row.unsignedAs != PropUnsigned::kNo)
-                stream.WriteUInt(row.key, static_cast<uint32_t>(field));
+                stream.WriteUInt(row.key, static_cast<uint32_t>(field), row.tag);
               else
-                stream.WriteInt(row.key, field);
+                stream.WriteInt(row.key, field, row.tag);
             else if constexpr (std::is_same_v<V, float>)
-              stream.WriteFloat(row.key, field);
+              stream.WriteFloat(row.key, field, row.tag);
             else if constexpr (std::is_same_v<V, uint32_t>)
-              stream.WriteUInt(row.key, field);
+              stream.WriteUInt(row.key, field, row.tag);
             else if constexpr (std::is_same_v<V, QString>)
               WriteText(row, field, stream);
             else if constexpr (std::is_same_v<V, Point2>)
-              stream.WritePoint2(row.key, field);
+              stream.WritePoint2(row.key, field, row.tag);
             else if constexpr (std::is_same_v<V, Point3>)
-              stream.WritePoint3(row.key, field);
+              stream.WritePoint3(row.key, field, row.tag);
             else
-              stream.WriteString(row.key, field.ToString());
+              stream.WriteString(row.key, field.ToString(), row.tag);
           }
         },
         row.member);
@@ -799,17 +866,17 @@ class PropTable {
   // A string as the row saves it: as text, as a path or as a string.
   static void WriteText(const Row& row, const QString& value, PersistStream& stream) {
     if (row.multiline)
-      stream.WriteText(row.key, value);
+      stream.WriteText(row.key, value, row.tag);
     else if (row.path)
-      stream.WritePath(row.key, value);
+      stream.WritePath(row.key, value, row.tag);
     else
-      stream.WriteString(row.key, value);
+      stream.WriteString(row.key, value, row.tag);
   }
   static bool ReadText(const Row& row, QString& value, const QString& missing,
-                       PersistStream& stream) {
-    if (row.multiline) return stream.ReadText(row.key, value, missing);
-    if (row.path) return stream.ReadPath(row.key, value, missing);
-    return stream.ReadString(row.key, value, missing);
+                       PersistStream& stream, uint32_t at) {
+    if (row.multiline) return stream.ReadText(row.key, value, missing, at);
+    if (row.path) return stream.ReadPath(row.key, value, missing, at);
+    return stream.ReadString(row.key, value, missing, at);
   }
 
   template <class V>
@@ -842,31 +909,32 @@ class PropTable {
 
   // A number that is not finite (where the row holds numbers finite) gives
   // what a missing key gives.
-  static void LoadRow(T& object, const Row& row, PersistStream& stream) {
+  static void LoadRow(T& object, const Row& row, PersistStream& stream, uint32_t readTag) {
+    const uint32_t at = std::max(row.tag, readTag);
     if (row.dropped) {
       QString unused;
-      stream.ReadString(row.key, unused, QString());
+      stream.ReadString(row.key, unused, QString(), at);
       return;
     }
     const bool keep = row.missing == PropMissing::kKeep;
     if (row.get) {
       const float missing = MissingOf(row, row.get(object));
       float value = missing;
-      const bool read = stream.ReadFloat(row.key, value, missing);
+      const bool read = stream.ReadFloat(row.key, value, missing, at);
       if (row.set && (read || !keep)) row.set(object, read ? row.Loaded(value, missing) : missing);
       return;
     }
     if (row.getText) {
       const QString missing = MissingOf(row, row.getText(object));
       QString value;
-      const bool read = ReadText(row, value, missing, stream);
+      const bool read = ReadText(row, value, missing, stream, at);
       if (row.setText && (read || !keep)) row.setText(object, read ? value : missing);
       return;
     }
     if (row.getFlag) {
       const bool missing = MissingOf(row, row.getFlag(object));
       bool value = missing;
-      const bool read = stream.ReadBool(row.key, value, missing);
+      const bool read = stream.ReadBool(row.key, value, missing, at);
       if (row.setFlag && (read || !keep)) row.setFlag(object, read ? value : missing);
       return;
     }
@@ -878,11 +946,11 @@ class PropTable {
             using V = std::remove_reference_t<decltype(field)>;
             const V missing = MissingOf(row, field);
             if constexpr (std::is_same_v<V, bool>) {
-              stream.ReadBool(row.key, field, missing);
+              stream.ReadBool(row.key, field, missing, at);
             } else if constexpr (std::is_same_v<V, int32_t>) {
               if (row.unsignedAs != PropUnsigned::kNo) {
                 uint32_t value = 0;
-                if (!stream.ReadUInt(row.key, value, static_cast<uint32_t>(missing)))
+                if (!stream.ReadUInt(row.key, value, static_cast<uint32_t>(missing), at))
                   field = missing;
                 else if (row.loaded)
                   field = row.loaded(value);
@@ -891,7 +959,7 @@ class PropTable {
                                               row.unsignedAs == PropUnsigned::kHeld);
               } else {
                 int32_t value = missing;
-                if (!stream.ReadInt(row.key, value, missing))
+                if (!stream.ReadInt(row.key, value, missing, at))
                   field = missing;
                 else if (row.loaded)
                   field = row.loaded(value);
@@ -900,19 +968,19 @@ class PropTable {
               }
             } else if constexpr (std::is_same_v<V, float>) {
               float value = missing;
-              field =
-                  stream.ReadFloat(row.key, value, missing) ? row.Loaded(value, missing) : missing;
+              field = stream.ReadFloat(row.key, value, missing, at) ? row.Loaded(value, missing)
+                                                                    : missing;
             } else if constexpr (std::is_same_v<V, uint32_t>) {
-              stream.ReadUInt(row.key, field, missing);
+              stream.ReadUInt(row.key, field, missing, at);
             } else if constexpr (std::is_same_v<V, QString>) {
-              ReadText(row, field, missing, stream);
+              ReadText(row, field, missing, stream, at);
             } else if constexpr (std::is_same_v<V, Point2>) {
-              stream.ReadPoint2(row.key, field, missing);
+              stream.ReadPoint2(row.key, field, missing, at);
             } else if constexpr (std::is_same_v<V, Point3>) {
-              stream.ReadPoint3(row.key, field, missing);
+              stream.ReadPoint3(row.key, field, missing, at);
             } else {
               QString text;
-              if (stream.ReadString(row.key, text, QString()))
+              if (stream.ReadString(row.key, text, QString(), at))
                 field.FromString(text);
               else if (!keep)
                 field = missing;

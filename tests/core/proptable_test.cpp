@@ -8,10 +8,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <cmath>
 
 #include "core/classes.h"
 #include "core/datastream.h"
 #include "core/persist.h"
+#include "core/sceneobjectlist.h"
 #include "platform/stringtable.h"
 #include "support/fakeapp.h"
 #include "support/savedlines.h"
@@ -754,6 +756,191 @@ TEST(PropTable, PointsSavedAsPoints) {
   PropRecordList records;
   Placed::Props().AddRecords(placed, records);
   EXPECT_TRUE(records.IsEmpty());
+}
+
+// Keys whose lines carry the version that brought them: written with the
+// tag, read by a reader of that version, so a line of a newer tag is
+// stepped over; the table's own reading version lets its untagged keys see
+// tagged lines without stepping over them.
+struct Edged {
+  int32_t edge = 0;
+  float width = 1.0f;
+  bool relative = false;
+
+  static const PropTable<Edged>& Props(uint32_t readTag) {
+    using Row = PropRow<Edged>;
+    static const std::vector<Row> rows = {
+        Row::Field(1, "Width", &Edged::width),
+        Row::Field(2, "Edge", &Edged::edge).Tagged(300),
+        Row::Field(3, "Relative", &Edged::relative).Tagged(302).Missing(PropMissing::kZero)};
+    static const PropTable<Edged> plain(rows);
+    static const PropTable<Edged> tagged(rows, {.readTag = 300});
+    return readTag == 0 ? plain : tagged;
+  }
+};
+
+TEST(PropTable, TaggedKeysCarryTheirVersion) {
+  Edged edged;
+  edged.width = 2.5f;
+  edged.edge = 4;
+  edged.relative = true;
+  DynMemStream memory;
+  {
+    PersistStream writer(&memory, false, false);
+    Edged::Props(0).Save(edged, writer);
+  }
+  const QStringList lines = StreamLines(memory);
+  EXPECT_EQ(lines, QStringList({"Width=2.500000", "#300#Edge=4", "#302#Relative=1"}));
+
+  struct Case {
+    const char* what;
+    uint32_t readTag;
+    QStringList lines;
+    float width;
+    int32_t edge;
+    bool relative;
+  };
+  const Case cases[] = {
+      {"as written", 0, lines, 2.5f, 4, true},
+      {"a line of a newer tag is stepped over", 0, {"Width=3", "#303#Edge=4", "#302#Relative=1"},
+       3.0f, 7, true},
+      {"an untagged key steps over a tagged line", 0, {"#300#Other=1", "Width=3"}, 3.0f, 7,
+       false},
+      {"read at the table's tag, it does not", 300, {"#300#Other=1", "Width=3"}, 1.0f, 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Edged read;
+    read.edge = 7;
+    read.relative = true;
+    DynMemStream file;
+    for (const QString& line : c.lines) file.WriteLine(line);
+    file.Rewind();
+    PersistStream reader(&file, true, false);
+    Edged::Props(c.readTag).Load(read, reader);
+    EXPECT_FLOAT_EQ(read.width, c.width);
+    EXPECT_EQ(read.edge, c.edge);
+    EXPECT_EQ(read.relative, c.relative);
+  }
+}
+
+// A field whose panel record the class makes (a picker): one row gives the
+// record, the value got and set, and the key saved.
+struct Picked {
+  QString texture = QStringLiteral("oak.jpg");
+
+  static PropRecord Picker(const Picked* object) {
+    return PropRecord(5, object ? object->texture : QStringLiteral("pine.jpg"), kUITexture,
+                      QStringLiteral("Texture"), QStringLiteral("Fence"));
+  }
+  static const PropTable<Picked>& Props() {
+    using Row = PropRow<Picked>;
+    static const PropTable<Picked> table(
+        {Row::Field(5, "Texture", &Picked::texture, "pine.jpg").RecordBy(Picker)});
+    return table;
+  }
+};
+
+TEST(PropTable, AFieldWithTheRecordItsClassMakes) {
+  Picked picked;
+  PropRecordList records;
+  Picked::Props().AddRecords(picked, records);
+  ASSERT_EQ(records.Count(), 1);
+  EXPECT_EQ(records.At(0).type, kUITexture);
+  EXPECT_EQ(records.At(0).value, QStringLiteral("oak.jpg"));
+  EXPECT_EQ(records.At(0).extra, QStringLiteral("Fence"));
+  PropRecordList defaults;
+  Picked::Props().AddDefaultRecords(defaults);
+  ASSERT_EQ(defaults.Count(), 1);
+  EXPECT_EQ(defaults.At(0).value, QStringLiteral("pine.jpg"));
+
+  ASSERT_TRUE(Picked::Props().Set(picked, 5, QStringLiteral("elm.jpg")));
+  QString out;
+  ASSERT_TRUE(Picked::Props().Get(picked, 5, out));
+  EXPECT_EQ(out, QStringLiteral("elm.jpg"));
+  EXPECT_EQ(Saved(picked), QStringList{QStringLiteral("Texture=elm.jpg")});
+  Picked fresh;
+  Picked::Props().ApplyDefaults(fresh, defaults);
+  EXPECT_EQ(fresh.texture, QStringLiteral("pine.jpg"));
+}
+
+// Values carried in a byte block beside a row's value: Get puts them in
+// block 0; a Set given that block puts them back after the row's own value
+// (an undo), and without it (or with a block that is not theirs) the
+// class's own adjustment runs instead.
+struct Sized {
+  bool even = false;
+  float width = 10.0f;
+  float length = 20.0f;
+  Point3 size{1.0f, 2.0f, 3.0f};
+  int changes = 0;
+
+  static const PropTable<Sized>& Props() {
+    using Row = PropRow<Sized>;
+    static const PropTable<Sized> table(
+        {Row::Field(1, "Even", &Sized::even)
+             .Carries({&Sized::width, &Sized::length},
+                      [](Sized& s) {
+                        if (s.even) s.length = s.width;
+                      })
+             .Changed([](Sized& s) { ++s.changes; }),
+         Row::Number(
+             2, [](const Sized& s) { return s.size.x; },
+             [](Sized& s, float value) { s.size = Point3(value, value, value); })
+             .Carries({&Sized::size}),
+         Row::Field(3, "Width", &Sized::width)});
+    return table;
+  }
+};
+
+TEST(PropTable, ValuesCarriedInABlockForTheUndo) {
+  Sized sized;
+  BlobList blocks;
+  QString even;
+  ASSERT_TRUE(Sized::Props().Get(sized, 1, even, &blocks));
+  EXPECT_EQ(even, QStringLiteral("0"));
+  EXPECT_EQ(blocks.GetSize(0), 2 * sizeof(float));
+  BlobList none;
+  QString text;
+  ASSERT_TRUE(Sized::Props().Get(sized, 3, text, &none));
+  EXPECT_EQ(none.Count(), 0);  // a row that carries nothing
+
+  Sized edited = sized;
+  ASSERT_TRUE(Sized::Props().Set(edited, 1, QStringLiteral("1")));
+  EXPECT_FLOAT_EQ(edited.length, 10.0f);  // the class's own adjustment
+  ASSERT_TRUE(Sized::Props().Set(edited, 1, even, &blocks));
+  EXPECT_FALSE(edited.even);
+  EXPECT_FLOAT_EQ(edited.width, 10.0f);
+  EXPECT_FLOAT_EQ(edited.length, 20.0f);  // put back
+  EXPECT_EQ(edited.changes, 2);
+
+  BlobList sizeBlock;
+  ASSERT_TRUE(Sized::Props().Get(sized, 2, text, &sizeBlock));
+  Sized resized = sized;
+  Sized::Props().Set(resized, 2, QStringLiteral("8"));
+  EXPECT_EQ(resized.size, Point3(8.0f, 8.0f, 8.0f));
+  Sized::Props().Set(resized, 2, text, &sizeBlock);
+  EXPECT_EQ(resized.size, Point3(1.0f, 2.0f, 3.0f));
+
+  // Blocks that are not theirs: too short, too long, or not finite.
+  const float infinite[3] = {1.0f, INFINITY, 2.0f};
+  const float four[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  struct Case {
+    const char* what;
+    const float* values;
+    uint32_t bytes;
+  };
+  const Case cases[] = {{"short", four, 2 * sizeof(float)},
+                        {"long", four, sizeof(four)},
+                        {"not finite", infinite, sizeof(infinite)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BlobList other;
+    other.Set(c.values, c.bytes, 0);
+    Sized set = sized;
+    Sized::Props().Set(set, 2, QStringLiteral("5"), &other);
+    EXPECT_EQ(set.size, Point3(5.0f, 5.0f, 5.0f));
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "objects/buildings/deck.h"
 #include "objects/buildings/deckbody.h"
 #include "objects/general/accessory.h"
+#include "objects/terrain/curvetypeprop.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/units.h"
@@ -105,8 +106,8 @@ const PropTable<Deck>& Deck::Props() {
   };
   // Rows in panel order; the material, fascia and skirting records go
   // between runs (GetProps). A picked texture or list index is a field
-  // row and, after it, the row of its record. A file of a version before
-  // 200 holds none of the keys (LoadLegacy).
+  // row with the record its picker makes. A file of a version before 200
+  // holds none of the keys (LoadLegacy).
   static const PropTable<Deck> table(
       {Row::Field(kPropFileOnly, "Style", &Deck::styleName_)
            .Path()
@@ -141,8 +142,8 @@ const PropTable<Deck>& Deck::Props() {
        Row::Record(kPropMaterialGroup, GroupOf<kPropMaterialGroup, "Material">),
        Row::Record(kPropFramingGroup, GroupOf<kPropFramingGroup, "Framing">),
        check(kPropDefaultFrame, &Deck::defaultFrame_, "Use default material"),
-       Row::Field(kPropFrameTexture, nullptr, &Deck::frameTexture_),
-       Row::Record(kPropFrameTexture, TexturePicker<kPropFrameTexture, &Deck::frameTexture_>),
+       Row::Field(kPropFrameTexture, nullptr, &Deck::frameTexture_)
+           .RecordBy(TexturePicker<kPropFrameTexture, &Deck::frameTexture_>),
        Row::Field(kPropAddJoists, "AddJoists", &Deck::addJoists_, 1.0)
            .Panel(PropPanel::Check("Add joists").ObjectOnly())
            .Since(200)
@@ -161,41 +162,37 @@ const PropTable<Deck>& Deck::Props() {
            .Missing(PropMissing::kZero),
        Row::Record(kPropRailPostsGroup, GroupOf<kPropRailPostsGroup, "Railing Posts">),
        check(kPropDefaultRailPosts, &Deck::defaultRailPosts_, "Use default railing posts"),
-       Row::Field(kPropRailPostTexture, nullptr, &Deck::railPostTexture_),
-       Row::Record(kPropRailPostTexture,
-                   TexturePicker<kPropRailPostTexture, &Deck::railPostTexture_>),
+       Row::Field(kPropRailPostTexture, nullptr, &Deck::railPostTexture_)
+           .RecordBy(TexturePicker<kPropRailPostTexture, &Deck::railPostTexture_>),
        // Set and read by hand: 0 inside, 1 outside.
        Row::Record(kPropRailPostPlacement, [](const Deck* deck) {
          if (!deck) return PropRecord();
          return ListBox(kPropRailPostPlacement, deck->railPostInside_ ? 0 : 1,
                         QStringLiteral("Placement"), QStringLiteral("Inside,Outside"));
        }),
-       Row::Field(kPropCapStyle, nullptr, &Deck::capIndex_),
-       Row::Record(kPropCapStyle, NamesList<kPropCapStyle, &Deck::capIndex_, "Cap style",
-                                            &DeckBodyMaker::CapNamesText>),
-       Row::Field(kPropPostTrimStyle, nullptr, &Deck::postTrimIndex_),
-       Row::Record(kPropPostTrimStyle,
-                   NamesList<kPropPostTrimStyle, &Deck::postTrimIndex_, "Base trim style",
-                             &DeckBodyMaker::TrimNamesText>),
+       Row::Field(kPropCapStyle, nullptr, &Deck::capIndex_)
+           .RecordBy(NamesList<kPropCapStyle, &Deck::capIndex_, "Cap style",
+                               &DeckBodyMaker::CapNamesText>),
+       Row::Field(kPropPostTrimStyle, nullptr, &Deck::postTrimIndex_)
+           .RecordBy(NamesList<kPropPostTrimStyle, &Deck::postTrimIndex_, "Base trim style",
+                               &DeckBodyMaker::TrimNamesText>),
        length(kPropRailPostSize, &Deck::railPostSize_, "Post size", 1, 1.0f, 5.5f),
        length(kPropRailPostSpacing, &Deck::railPostSpacing_, "Max spacing", 1, 24.0f, 360.0f),
        Row::Record(kPropTopRailGroup, GroupOf<kPropTopRailGroup, "Top Railing">),
        check(kPropDefaultTopRail, &Deck::defaultTopRail_, "Use default top railing"),
-       Row::Field(kPropTopRailTexture, nullptr, &Deck::topRailTexture_),
-       Row::Record(kPropTopRailTexture, TexturePicker<kPropTopRailTexture, &Deck::topRailTexture_>),
-       Row::Field(kPropTopRailIndex, nullptr, &Deck::topRailIndex_),
-       Row::Record(kPropTopRailIndex, NamesList<kPropTopRailIndex, &Deck::topRailIndex_, "Type",
-                                                &DeckBodyMaker::TopRailNamesText>),
+       Row::Field(kPropTopRailTexture, nullptr, &Deck::topRailTexture_)
+           .RecordBy(TexturePicker<kPropTopRailTexture, &Deck::topRailTexture_>),
+       Row::Field(kPropTopRailIndex, nullptr, &Deck::topRailIndex_)
+           .RecordBy(NamesList<kPropTopRailIndex, &Deck::topRailIndex_, "Type",
+                               &DeckBodyMaker::TopRailNamesText>),
        length(kPropTopRailHeight, &Deck::topRailHeight_, "Height", 1, 8.0f, 120.0f),
        Row::Record(kPropBottomRailGroup, GroupOf<kPropBottomRailGroup, "Bottom Railing">),
        check(kPropDefaultBottomRail, &Deck::defaultBottomRail_, "Use default bottom railing"),
-       Row::Field(kPropBottomRailTexture, nullptr, &Deck::bottomRailTexture_),
-       Row::Record(kPropBottomRailTexture,
-                   TexturePicker<kPropBottomRailTexture, &Deck::bottomRailTexture_>),
-       Row::Field(kPropBottomRailIndex, nullptr, &Deck::bottomRailIndex_),
-       Row::Record(kPropBottomRailIndex,
-                   NamesList<kPropBottomRailIndex, &Deck::bottomRailIndex_, "Type",
-                             &DeckBodyMaker::BottomRailNamesText>),
+       Row::Field(kPropBottomRailTexture, nullptr, &Deck::bottomRailTexture_)
+           .RecordBy(TexturePicker<kPropBottomRailTexture, &Deck::bottomRailTexture_>),
+       Row::Field(kPropBottomRailIndex, nullptr, &Deck::bottomRailIndex_)
+           .RecordBy(NamesList<kPropBottomRailIndex, &Deck::bottomRailIndex_, "Type",
+                               &DeckBodyMaker::BottomRailNamesText>),
        check(kPropAddSupportBlocks, &Deck::addSupportBlocks_, "Add support blocks"),
        Row::Record(kPropBalustersGroup, GroupOf<kPropBalustersGroup, "Balusters">),
        check(kPropDefaultBalusters, &Deck::defaultBalusters_, "Use default balusters"),
@@ -300,18 +297,9 @@ void Deck::SetProp(int propertyId, const QString& text, const BlobList* blocks) 
       }
       break;
     }
-    case kPropCurveType: {
-      ShapeUndoData undo;
-      const ShapeUndoData* undoPtr = nullptr;
-      uint32_t size = 0;
-      const uint8_t* bytes = blocks ? blocks->Get(0, &size) : nullptr;
-      if (bytes && size > 0) {
-        undo.assign(bytes, bytes + size);
-        undoPtr = &undo;
-      }
-      if (outline_->SetPointKindText(text, undoPtr)) Rebuild();
+    case kPropCurveType:
+      if (SetCurveTypeProp(*outline_, text, blocks, 0)) Rebuild();
       return;
-    }
     case kPropRailPostPlacement:
       railPostInside_ = ParsedInt(text) == 0;
       break;
@@ -351,12 +339,9 @@ void Deck::GetProp(int propertyId, QString& out, BlobList* blocks) const {
         blocks->Set(memory.Data(), static_cast<uint32_t>(memory.Content().size()), kStyleBlock);
       }
       break;
-    case kPropCurveType: {
-      ShapeUndoData undo;
-      outline_->GetPointKindText(out, undo);
-      if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), 0);
+    case kPropCurveType:
+      GetCurveTypeProp(*outline_, out, blocks, 0);
       break;
-    }
     case kPropRailPostPlacement:
       out = PropIntText(railPostInside_ ? 0 : 1);
       break;

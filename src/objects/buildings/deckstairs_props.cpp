@@ -77,12 +77,13 @@ const PropTable<DeckStairs>& DeckStairs::Props() {
            .Missing(PropMissing::kZero),
        Row::Field(kPropHeight, "Height", &DeckStairs::height_, 36.0)
            .KeepBy([](float value, float) { return HeldLength(value, kMaxHeight); })
-           .Missing(PropMissing::kZero),
-       // While the height is worked out, the box shows the height found.
-       Row::Record(kPropHeight, [](const DeckStairs* stairs) {
-         if (!stairs) return HeightRecord(36.0f);
-         return HeightRecord(stairs->autoHeight_ ? stairs->effectiveHeight_ : stairs->height_);
-       }),
+           .Missing(PropMissing::kZero)
+           // While the height is worked out, the box shows the height found.
+           .RecordBy([](const DeckStairs* stairs) {
+             if (!stairs) return HeightRecord(36.0f);
+             return HeightRecord(stairs->autoHeight_ ? stairs->effectiveHeight_
+                                                     : stairs->height_);
+           }),
        Row::Field(kPropLeftRailing, "LeftRailing", &DeckStairs::leftRailing_, 1.0)
            .Panel(PropPanel::Check("Left railing"))
            .Missing(PropMissing::kZero),

@@ -86,22 +86,26 @@ const PropTable<Fence>& Fence::Props() {
   // (WriteStyleProps), so their rows carry no key. Three of them are held
   // by the values beside them: the rails keep within the posts, and the
   // boards' offset stays below their height.
-  // The style and texture pickers and the cap list are records of their
-  // own, each after its field's row.
+  // The style and texture pickers and the cap list are records the rows of
+  // their fields make.
   static const PropTable<Fence> table(
       {Row::Record(kPropOptionsGroup,
                    [](const Fence*) { return Group(kPropOptionsGroup, 6229, true); }),
-       Row::Field(kPropStyle, "Style", &Fence::style_).Path().Missing(PropMissing::kZero),
-       Row::Record(kPropStyle, [](const Fence* fence) {
-         return StyleRecord(fence ? fence->style_ : QString::fromLatin1(kDefaultStyle));
-       }),
-       Row::Field(kPropTexture, "Texture", &Fence::texture_).Path().Missing(PropMissing::kZero),
-       Row::Record(kPropTexture, [](const Fence* fence) {
-         if (!fence) return PropRecord();
-         return PropRecord::InitPicker(kPropTexture, fence->texture_, kUITexture, Text(6321),
-                                       QString::fromLatin1(kTextureFolders), Text(5314),
-                                       kClassFence, 0);
-       }),
+       Row::Field(kPropStyle, "Style", &Fence::style_)
+           .Path()
+           .Missing(PropMissing::kZero)
+           .RecordBy([](const Fence* fence) {
+             return StyleRecord(fence ? fence->style_ : QString::fromLatin1(kDefaultStyle));
+           }),
+       Row::Field(kPropTexture, "Texture", &Fence::texture_)
+           .Path()
+           .Missing(PropMissing::kZero)
+           .RecordBy([](const Fence* fence) {
+             if (!fence) return PropRecord();
+             return PropRecord::InitPicker(kPropTexture, fence->texture_, kUITexture, Text(6321),
+                                           QString::fromLatin1(kTextureFolders), Text(5314),
+                                           kClassFence, 0);
+           }),
        Row::Field(kPropStepped, "Stepped", &Fence::stepped_).Panel(PropPanel::Check(6393)),
        Row::Field(kPropShadowBox, nullptr, &Fence::shadowBox_).Panel(PropPanel::Check(6597)),
        Row::Field(kPropSwitchSides, "SwitchSides", &Fence::switchSides_)
@@ -140,10 +144,9 @@ const PropTable<Fence>& Fence::Props() {
        Row::Field(kPropNumRails, nullptr, &Fence::numRails_, 2.0)
            .Limits(PropClamped(0.0f, 6.0f))
            .Panel(PropPanel::Number(6331).Sliders(0.0f, 6.0f).ObjectOnly()),
-       // Its list names the caps the rendering layer has (a record of its
-       // own); a new value is held at 0 or above (SetProp).
-       Row::Field(kPropCapStyle, nullptr, &Fence::capStyle_),
-       Row::Record(kPropCapStyle, [](const Fence* fence) {
+       // Its list names the caps the rendering layer has; a new value is
+       // held at 0 or above (SetProp).
+       Row::Field(kPropCapStyle, nullptr, &Fence::capStyle_).RecordBy([](const Fence* fence) {
          return fence ? ListBox(kPropCapStyle, fence->capStyle_, Text(6262), CapItems())
                       : PropRecord();
        }),

@@ -715,18 +715,31 @@ void Accessory::Load(PersistStream& stream) {
 
 // ---- Properties.
 
+// A side of the size, its record within the size's limits. Scaled evenly,
+// the width follows the side set, and the rest the width. The whole size
+// goes along for the undo.
+template <int32_t kId, float Point3::*kSide, int kLabelId>
+PropRow<Accessory> Accessory::SizeRow() {
+  return PropRow<Accessory>::Number(
+             kId, [](const Accessory& a) { return a.size_.*kSide; },
+             [](Accessory& a, float value) {
+               a.size_.*kSide = FiniteOr(value, a.size_.*kSide);
+               if (!a.aspect_) return;
+               if (kSide != &Point3::x)
+                 a.size_.x = a.size_.*kSide / a.naturalSize_.*kSide * a.naturalSize_.x;
+               a.KeepProportions();
+             })
+      .Limits(PropShown(kMinSize, kMaxSize))
+      .Panel(PropPanel::Number(kLabelId, ValueKind::Length)
+                 .Sliders(kMinSize, kSliderMax)
+                 .ObjectOnly())
+      .Carries({&Accessory::size_})
+      .Changed([](Accessory& a) { a.Rebuild(); });
+}
+
 const PropTable<Accessory>& Accessory::Props() {
   using Row = PropRow<Accessory>;
   static constexpr auto kRebuild = [](Accessory& accessory) { accessory.Rebuild(); };
-  // The size is set and read by hand (its byte block, the proportions);
-  // the rows give its records.
-  static constexpr auto kSize = [](int32_t id, int labelId, float (*get)(const Accessory&)) {
-    return Row::Number(id, get)
-        .Limits(PropShown(kMinSize, kMaxSize))
-        .Panel(PropPanel::Number(labelId, ValueKind::Length)
-                   .Sliders(kMinSize, kSliderMax)
-                   .ObjectOnly());
-  };
   static constexpr auto kAngle = [](int32_t id, int labelId, float (*get)(const Accessory&),
                                     void (*set)(Accessory&, float)) {
     return Row::Number(id, get, set)
@@ -735,8 +748,9 @@ const PropTable<Accessory>& Accessory::Props() {
         .Changed(kRebuild);
   };
   // Numbers that are not finite keep the accessory's value; keys missing
-  // from a file give zero (the enhanced detail: on). The alignment and the
-  // even scaling are set by hand (their byte blocks).
+  // from a file give zero (the enhanced detail: on). Turning the alignment
+  // off levels the tilts, and scaling evenly keeps the proportions; the
+  // angles or the size go along for the undo.
   static const PropTable<Accessory> table(
       {Row::Group<kPropOptionsGroup, kOptionsId>(),
        Row::Record(kPropModel,
@@ -750,9 +764,9 @@ const PropTable<Accessory>& Accessory::Props() {
            .Missing(PropMissing::kZero)
            .Changed(kRebuild),
        Row::Group<kPropAdvancedGroup, kAdvancedId>().ObjectOnly(),
-       kSize(kPropWidth, kWidthId, [](const Accessory& a) { return a.size_.x; }),
-       kSize(kPropDepth, kDepthId, [](const Accessory& a) { return a.size_.z; }),
-       kSize(kPropHeight, kHeightId, [](const Accessory& a) { return a.size_.y; }),
+       SizeRow<kPropWidth, &Point3::x, kWidthId>(),
+       SizeRow<kPropDepth, &Point3::z, kDepthId>(),
+       SizeRow<kPropHeight, &Point3::y, kHeightId>(),
        kAngle(
            kPropAngleX, kRotateXId, [](const Accessory& a) { return a.angles_.x; },
            [](Accessory& a, float value) { a.angles_.x = value; }),
@@ -764,10 +778,21 @@ const PropTable<Accessory>& Accessory::Props() {
            [](Accessory& a, float value) { a.angles_.z = value; }),
        Row::Field(kPropAlign, "AlignToTerrain", &Accessory::alignToTerrain_)
            .Panel(PropPanel::Check(kAlignId))
-           .Missing(PropMissing::kZero),
+           .Missing(PropMissing::kZero)
+           .Carries({&Accessory::angles_},
+                    [](Accessory& a) {
+                      a.angles_.x = 0.0f;
+                      a.angles_.z = 0.0f;
+                    })
+           .Changed(kRebuild),
        Row::Field(kPropAspect, "Aspect", &Accessory::aspect_, 1.0)
            .Panel(PropPanel::Check(kScaleEvenlyId).ObjectOnly())
-           .Missing(PropMissing::kZero),
+           .Missing(PropMissing::kZero)
+           .Carries({&Accessory::size_},
+                    [](Accessory& a) {
+                      if (a.aspect_) a.KeepProportions();
+                    })
+           .Changed(kRebuild),
        Row::Field(kPropEnableBump, "EnableBump", &Accessory::enableBump_, 1.0)
            .Panel(PropPanel::Check(kEnableBumpId).ObjectOnly())
            .Missing(PropMissing::kDefault)
@@ -802,73 +827,25 @@ void Accessory::GetProp(int propertyId, QString& out, BlobList* blocks) const {
     }
     return;
   }
-  if (!Props().Get(*this, propertyId, out)) return;
-  // The angles or the size go along, for the undo.
-  if (propertyId == kPropAlign) {
-    WritePointBlock(blocks, angles_);
-  } else if (propertyId == kPropWidth || propertyId == kPropHeight || propertyId == kPropDepth ||
-             propertyId == kPropAspect) {
-    WritePointBlock(blocks, size_);
-  }
+  Props().Get(*this, propertyId, out, blocks);
 }
 
 void Accessory::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  const float value = ParseFloat(text);
-  Point3 block;
-  switch (propertyId) {
-    case kPropModel: {
-      size_ = Point3();
-      SetModel(text);
-      if (!blocks) return;
-      Point3 size = size_;
-      AccessoryMaterials* materials = EditMaterials();
-      if (materials) {
-        if (materials->FromBlob(*blocks, size) && HasLiveModel()) materials->ApplyTo(*model_);
-      } else {
-        ReadPointBlock(blocks, size);
-      }
-      size_ = FiniteOr(size, size_);
-      break;
-    }
-    case kPropAlign:
-      alignToTerrain_ = ParseFlag(text);
-      if (ReadPointBlock(blocks, block)) {
-        angles_ = block;
-      } else {
-        angles_.x = 0.0f;
-        angles_.z = 0.0f;
-      }
-      break;
-    case kPropWidth:
-    case kPropHeight:
-    case kPropDepth: {
-      if (ReadPointBlock(blocks, block)) {
-        size_ = block;
-        break;
-      }
-      // Scaled evenly, the width follows the side set, and the rest the
-      // width.
-      float Point3::*side = propertyId == kPropWidth    ? &Point3::x
-                            : propertyId == kPropHeight ? &Point3::y
-                                                        : &Point3::z;
-      size_.*side = FiniteOr(value, size_.*side);
-      if (!aspect_) break;
-      if (side != &Point3::x) size_.x = size_.*side / naturalSize_.*side * naturalSize_.x;
-      KeepProportions();
-      break;
-    }
-    case kPropAspect:
-      aspect_ = ParseFlag(text);
-      if (ReadPointBlock(blocks, block)) {
-        size_ = block;
-      } else if (aspect_) {
-        KeepProportions();
-      }
-      break;
-    default:
-      Props().Set(*this, propertyId, text);
-      return;
+  if (propertyId != kPropModel) {
+    Props().Set(*this, propertyId, text, blocks);
+    return;
   }
+  size_ = Point3();
+  SetModel(text);
+  if (!blocks) return;
+  Point3 size = size_;
+  AccessoryMaterials* materials = EditMaterials();
+  if (materials) {
+    if (materials->FromBlob(*blocks, size) && HasLiveModel()) materials->ApplyTo(*model_);
+  } else {
+    ReadPointBlock(blocks, size);
+  }
+  size_ = FiniteOr(size, size_);
   Rebuild();
 }
 

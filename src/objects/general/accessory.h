@@ -51,6 +51,8 @@ class Resource;
 struct PickContext;
 template <class T>
 class PropTable;
+template <class T>
+struct PropRow;
 
 // The per-part material overrides of an accessory's model, kept in the
 // rendering layer's own form. The list names the model file it was made
@@ -378,6 +380,9 @@ class Accessory : public Object {
   static PropRecordList& ClassPropList();
   // The accessory's own properties.
   static const PropTable<Accessory>& Props();
+  // The row of a side of the size.
+  template <int32_t kId, float Point3::*kSide, int kLabelId>
+  static PropRow<Accessory> SizeRow();
 
  protected:
   // Subclasses and loading set fields directly, then Rebuild.

@@ -502,10 +502,13 @@ const PropTable<Road>& Road::Props() {
            .Panel(StreetBand::JointTypeList())
            .Missing(PropMissing::kZero)
            .Changed(kMarkDirty),
-       // Set and read with its width (SetProp, GetProp).
+       // A new type takes its own width; the width goes along for the undo.
        Row::Field(kPropCurbType, "CurbType", &Road::curbType_, kDefaultCurbType)
            .Panel(PropPanel::List({StreetBand::kCurbTypeId, StreetBand::kCurbItemsId}))
-           .Missing(PropMissing::kZero),
+           .Missing(PropMissing::kZero)
+           .Carries({&Road::curbWidth_},
+                    [](Road& road) { road.curbWidth_ = GetDefaultCurbWidth(road.curbType_); })
+           .Changed(kMarkDirty),
        size(StreetBand::kCurbWidth, kPropCurbWidth, "CurbWidth", &Road::curbWidth_,
             kDefaultCurbWidth)},
       {},
@@ -519,23 +522,14 @@ void Road::SetProp(int propertyId, const QString& text, const BlobList* blocks) 
     dirty_ = true;
     return;
   }
-  if (propertyId != kPropCurbType) {
-    if (!Props().Set(*this, propertyId, text)) Region::SetProp(propertyId, text, blocks);
-    return;
-  }
-  StreetBand::SetCurbType(StreetBand::ParseInt(text), blocks, curbType_, curbWidth_);
-  dirty_ = true;
+  if (!Props().Set(*this, propertyId, text, blocks)) Region::SetProp(propertyId, text, blocks);
 }
 
 void Road::GetProp(int propertyId, QString& out, BlobList* blocks) const {
   if (sidewalkMaterial_.GetProp(propertyId, out, blocks) ||
       curbMaterial_.GetProp(propertyId, out, blocks))
     return;
-  if (!Props().Get(*this, propertyId, out)) {
-    Region::GetProp(propertyId, out, blocks);
-    return;
-  }
-  if (propertyId == kPropCurbType) StreetBand::GetCurbWidth(curbWidth_, blocks);
+  if (!Props().Get(*this, propertyId, out, blocks)) Region::GetProp(propertyId, out, blocks);
 }
 
 PropRecordList& Road::ClassPropList() {

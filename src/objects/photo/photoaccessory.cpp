@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/persist.h"
 #include "core/proprecord.h"
@@ -25,7 +24,6 @@ namespace {
 constexpr float kDegToRad = 0.0174532924f;
 constexpr float kRadToDeg = 57.2957764f;
 constexpr float kQuarterTurn = 1.5707964f;
-constexpr int kSizeBlock = 0;
 constexpr int kAccessoryNameId = 6071;    // "Accessory"
 constexpr int kLightNameId = 6456;        // "Landscape Light"
 constexpr int kModelGroupId = 6228;       // "Model"
@@ -108,34 +106,6 @@ float LoadedGlow(float value) {
 }
 float LoadedWattage(float value) {
   return std::clamp(Finite(value, 0.0f), 0.0f, PhotoLight::kMaxWattage);
-}
-
-// The size carried in a byte block: 12 bytes of finite floats.
-bool SizeFromBlock(const BlobList* blocks, Point3& out) {
-  uint32_t size = 0;
-  const uint8_t* bytes = blocks ? blocks->Get(kSizeBlock, &size) : nullptr;
-  if (bytes == nullptr || size != sizeof(float) * 3) return false;
-  float values[3];
-  std::memcpy(values, bytes, sizeof(values));
-  const Point3 p(values[0], values[1], values[2]);
-  if (!AllFinite(p)) return false;
-  out = p;
-  return true;
-}
-
-// The side of the size a property sets.
-float Point3::*SideOf(int propertyId) {
-  switch (propertyId) {
-    case PhotoAccessory::kPropWidth: return &Point3::x;
-    case PhotoAccessory::kPropHeight: return &Point3::y;
-    default: return &Point3::z;
-  }
-}
-
-void SizeToBlock(BlobList* blocks, const Point3& size) {
-  if (!blocks) return;
-  const float values[3] = {size.x, size.y, size.z};
-  blocks->Set(values, sizeof(values), kSizeBlock);
 }
 
 }  // namespace
@@ -373,6 +343,27 @@ void PhotoAccessory::Scale(const Matrix4&, const Point3& pivot, const Point3& st
   UpdateMatrix();
 }
 
+// A side of the size, within the accessory's range. Scaled evenly, the
+// width follows the side set, and the rest the width. The whole size goes
+// along for the undo.
+template <int32_t kId, float Point3::*kSide, int kLabelId>
+PropRow<PhotoAccessory> PhotoAccessory::SizeRow() {
+  return PropRow<PhotoAccessory>::Number(
+             kId, [](const PhotoAccessory& a) { return a.size_.*kSide; },
+             [](PhotoAccessory& a, float value) {
+               value = Finite(value, 0.0f);
+               a.size_.*kSide = value;
+               if (a.keepAspect_) {
+                 if (kSide != &Point3::x) a.size_.x = a.baseSize_.x * value / a.baseSize_.*kSide;
+                 a.KeepAspect();
+               }
+               a.size_ = FitSizeToRange(a.size_, kMinSize, a.maxSize_);
+             })
+      .RecordBy(SizeRecord<kId, kSide, kLabelId>)
+      .Carries({&PhotoAccessory::size_})
+      .Changed([](PhotoAccessory& a) { a.UpdateMatrix(); });
+}
+
 const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
   using Row = PropRow<PhotoAccessory>;
   using Self = PhotoAccessory;
@@ -389,10 +380,9 @@ const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
        Row::Group<kPropModelGroup, kModelGroupId>(),
        Row::Record(kPropModel, AccessoryPicker),
        Row::Group<kPropOptionsGroup, kOptionsGroupId>().ObjectOnly(),
-       // The sizes are set and read by hand (the size travels with them).
-       Row::Record(kPropWidth, SizeRecord<kPropWidth, &Point3::x, kWidthId>),
-       Row::Record(kPropDepth, SizeRecord<kPropDepth, &Point3::z, kDepthId>),
-       Row::Record(kPropHeight, SizeRecord<kPropHeight, &Point3::y, kHeightLabelId>),
+       SizeRow<kPropWidth, &Point3::x, kWidthId>(),
+       SizeRow<kPropDepth, &Point3::z, kDepthId>(),
+       SizeRow<kPropHeight, &Point3::y, kHeightLabelId>(),
        Row::Number(
            kPropAngleX, [](const Self& a) { return a.angles_.x; },
            [](Self& a, float value) { a.angles_.x = value; })
@@ -411,11 +401,14 @@ const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
            .Limits(PropShown(-180.0f, 180.0f))
            .Panel(PropPanel::Number(kRotateZId, ValueKind::Angle).ObjectOnly())
            .Changed(kUpdate),
-       // Set and read by hand (the size travels with it); the row gives
-       // its record and its key.
        Row::Field(kPropAspect, "Aspect", &Self::keepAspect_, 1.0)
            .Panel(PropPanel::Check(kScaleEvenlyId).ObjectOnly())
-           .Missing(PropMissing::kZero),
+           .Missing(PropMissing::kZero)
+           .Carries({&Self::size_},
+                    [](Self& a) {
+                      if (a.keepAspect_) a.KeepAspect();
+                    })
+           .Changed(kUpdate),
        Row::Field(kPropShadow, "Shadow", &Self::castShadow_, 1.0)
            .Panel(PropPanel::Check(kCastShadowId)),
        Row::Group<kPropAdvancedGroup, kAdvancedId, false>().ObjectOnly(),
@@ -436,80 +429,30 @@ const PropTable<PhotoAccessory>& PhotoAccessory::Props() {
 }
 
 void PhotoAccessory::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  const float value = Finite(ParsePropFloat(text), 0.0f);
-  switch (propertyId) {
-    case kPropModel: {
-      size_ = Point3();
-      SetModelPath(text, false);
-      if (blocks) {
-        AccessoryMaterials* materials = EditMaterials();
-        Point3 size = size_;
-        if (materials && materials->FromBlob(*blocks, size)) {
-          if (AllFinite(size)) size_ = size;
-          ApplyMaterials();
-        }
-      }
-      UpdateMatrix();
-      return;
-    }
-    case kPropWidth:
-    case kPropHeight:
-    case kPropDepth: {
-      Point3 size;
-      if (SizeFromBlock(blocks, size)) {
-        size_ = size;
-        UpdateMatrix();
-        return;
-      }
-      // Scaled evenly, the width follows the side set, and the rest the
-      // width.
-      float Point3::*side = SideOf(propertyId);
-      size_.*side = value;
-      if (keepAspect_) {
-        if (side != &Point3::x) size_.x = baseSize_.x * value / baseSize_.*side;
-        KeepAspect();
-      }
-      size_ = FitSizeToRange(size_, kMinSize, maxSize_);
-      UpdateMatrix();
-      return;
-    }
-    case kPropAspect: {
-      keepAspect_ = ParsePropInt(text) > 0;
-      Point3 size;
-      if (SizeFromBlock(blocks, size)) {
-        size_ = size;
-      } else if (keepAspect_) {
-        KeepAspect();
-      }
-      UpdateMatrix();
-      return;
-    }
-    default:
-      Props().Set(*this, propertyId, text);
-      return;
+  if (propertyId != kPropModel) {
+    Props().Set(*this, propertyId, text, blocks);
+    return;
   }
+  size_ = Point3();
+  SetModelPath(text, false);
+  if (blocks) {
+    AccessoryMaterials* materials = EditMaterials();
+    Point3 size = size_;
+    if (materials && materials->FromBlob(*blocks, size)) {
+      if (AllFinite(size)) size_ = size;
+      ApplyMaterials();
+    }
+  }
+  UpdateMatrix();
 }
 
 void PhotoAccessory::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  switch (propertyId) {
-    case kPropModel:
-      out = GetModelName();
-      if (blocks && materials_) materials_->ToBlob(*blocks, size_);
-      return;
-    case kPropAspect:
-      out = PropIntText(keepAspect_ ? 1 : 0);
-      SizeToBlock(blocks, size_);
-      return;
-    case kPropWidth:
-    case kPropHeight:
-    case kPropDepth:
-      out = PropFloatText(size_.*SideOf(propertyId));
-      SizeToBlock(blocks, size_);
-      return;
-    default:
-      Props().Get(*this, propertyId, out);
-      return;
+  if (propertyId != kPropModel) {
+    Props().Get(*this, propertyId, out, blocks);
+    return;
   }
+  out = GetModelName();
+  if (blocks && materials_) materials_->ToBlob(*blocks, size_);
 }
 
 void PhotoAccessory::AddAccessoryRecords(PropRecordList& list) const {

@@ -32,6 +32,8 @@
 class AccessoryMaterials;
 template <class T>
 class PropTable;
+template <class T>
+struct PropRow;
 
 // The shader kind of the light glows.
 inline constexpr int kPhotoGlowShader = 78;
@@ -165,6 +167,9 @@ class PhotoAccessory : public PhotoObject {
   // The accessory's properties that are plain values and its panel,
   // declared once.
   static const PropTable<PhotoAccessory>& Props();
+  // The row of a side of the size.
+  template <int32_t kId, float Point3::*kSide, int kLabelId>
+  static PropRow<PhotoAccessory> SizeRow();
   // The records of the accessory after the title.
   void AddAccessoryRecords(PropRecordList& list) const;
   AccessoryModelMaker* Maker() const { return model_.Maker(); }

@@ -75,7 +75,7 @@ float PhotoRegion::ConvertOldSize(float oldSize) {
 const PropTable<PhotoRegion>& PhotoRegion::Props() {
   using Row = PropRow<PhotoRegion>;
   static constexpr auto kRebuild = [](PhotoRegion& region) { region.Rebuild(); };
-  // The advanced values are saved tagged with the version, by hand.
+  // The advanced values are saved after the version, tagged with it.
   static const PropTable<PhotoRegion> table(
       {Row::Field(kPropSize, "PicSize", &PhotoRegion::size_, 50.0)
            .Limits(PropClamped(1.0f, 100.0f))
@@ -91,27 +91,33 @@ const PropTable<PhotoRegion>& PhotoRegion::Props() {
            .Panel(PropPanel::Number(kPerspectiveId))
            .Changed(kRebuild),
        Row::Group<kPropAdvancedGroup, kAdvancedId, false>().ObjectOnly(),
-       Row::Field(kPropOffsetX, nullptr, &PhotoRegion::offsetX_)
+       Row::Field(kPropOffsetX, "OffsetX", &PhotoRegion::offsetX_)
+           .Tagged(kVersion)
            .Limits(PropFinite(0.0f, 100.0f))
            .Panel(PropPanel::Number(kOffsetXId).ObjectOnly())
            .Changed(kRebuild),
-       Row::Field(kPropOffsetY, nullptr, &PhotoRegion::offsetY_)
+       Row::Field(kPropOffsetY, "OffsetY", &PhotoRegion::offsetY_)
+           .Tagged(kVersion)
            .Limits(PropFinite(0.0f, 100.0f))
            .Panel(PropPanel::Number(kOffsetYId).ObjectOnly())
            .Changed(kRebuild),
-       Row::Field(kPropStretchX, nullptr, &PhotoRegion::stretchX_)
+       Row::Field(kPropStretchX, "StretchX", &PhotoRegion::stretchX_)
+           .Tagged(kVersion)
            .Limits(PropFinite(0.0f, 100.0f))
            .Panel(PropPanel::Number(kStretchXId).ObjectOnly())
            .Changed(kRebuild),
-       Row::Field(kPropStretchY, nullptr, &PhotoRegion::stretchY_)
+       Row::Field(kPropStretchY, "StretchY", &PhotoRegion::stretchY_)
+           .Tagged(kVersion)
            .Limits(PropFinite(0.0f, 100.0f))
            .Panel(PropPanel::Number(kStretchYId).ObjectOnly())
            .Changed(kRebuild),
-       Row::Field(kPropSkew, nullptr, &PhotoRegion::skew_)
+       Row::Field(kPropSkew, "Skew", &PhotoRegion::skew_)
+           .Tagged(kVersion)
            .Limits(PropClamped(-100.0f, 100.0f))
            .Panel(PropPanel::Number(kSkewId).ObjectOnly())
            .Changed(kRebuild)},
-      {.order = {"Persp", "PicSize", "PicAngle"}},
+      {.order = {"Persp", "PicSize", "PicAngle", "Skew", "OffsetX", "OffsetY", "StretchX",
+                 "StretchY"}},
       // The panel's numbers as the C library reads them: one that is not
       // finite keeps the value.
       {.number = [](const QString& text, float) {
@@ -121,19 +127,15 @@ const PropTable<PhotoRegion>& PhotoRegion::Props() {
 }
 
 void PhotoRegion::Save(PersistStream& stream) {
-  Props().Save(*this, stream);
+  Props().Save(*this, stream, "Persp", "PicAngle");
   stream.WriteInt("Version", kVersion);
-  stream.WriteFloat("Skew", skew_, kVersion);
-  stream.WriteFloat("OffsetX", offsetX_, kVersion);
-  stream.WriteFloat("OffsetY", offsetY_, kVersion);
-  stream.WriteFloat("StretchX", stretchX_, kVersion);
-  stream.WriteFloat("StretchY", stretchY_, kVersion);
+  Props().Save(*this, stream, "Skew", "StretchY");
   PhotoShape::Save(stream);
 }
 
 void PhotoRegion::Load(PersistStream& stream) {
   const float size = size_;
-  Props().Load(*this, stream);
+  Props().Load(*this, stream, "Persp", "PicAngle", kVersion);
   int32_t version = 0;
   stream.ReadInt("Version", version, 0);
   // The size is read as it stands: one that is not finite keeps the value
@@ -142,16 +144,7 @@ void PhotoRegion::Load(PersistStream& stream) {
     size_ = size;
   else
     size_ = std::clamp(version < kSizeScaleVersion ? ConvertOldSize(size_) : size_, 1.0f, 100.0f);
-  auto readTagged = [&](const char* key, int id, float& field) {
-    float value = field;
-    stream.ReadFloat(key, value, field, kVersion);
-    field = Props().Find(id)->Keep(value, field);
-  };
-  readTagged("Skew", kPropSkew, skew_);
-  readTagged("OffsetX", kPropOffsetX, offsetX_);
-  readTagged("OffsetY", kPropOffsetY, offsetY_);
-  readTagged("StretchX", kPropStretchX, stretchX_);
-  readTagged("StretchY", kPropStretchY, stretchY_);
+  Props().Load(*this, stream, "Skew", "StretchY", kVersion);
   PhotoShape::Load(stream);
 }
 

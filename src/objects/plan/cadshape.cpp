@@ -19,6 +19,7 @@
 #include "geometry/shape.h"
 #include "objects/plan/linestylerow.h"
 #include "objects/plan/planprops.h"
+#include "objects/terrain/curvetypeprop.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
 #include "util/strings.h"
@@ -399,12 +400,9 @@ void CadShape::SetProp(int propertyId, const QString& text, const BlobList* bloc
       Rebuild();
       return;
     }
-    case kPropCurveType: {
-      ShapeUndoData undo;
-      const bool saved = blocks && blocks->Copy(kUndoBlob, undo);
-      if (shape_->SetPointKindText(text, saved ? &undo : nullptr)) Rebuild();
+    case kPropCurveType:
+      if (SetCurveTypeProp(*shape_, text, blocks, kUndoBlob)) Rebuild();
       return;
-    }
     default:
       return;
   }
@@ -426,12 +424,9 @@ void CadShape::GetProp(int propertyId, QString& out, BlobList* blocks) const {
         blocks->Set(memory.Data(), static_cast<uint32_t>(memory.Content().size()), kUndoBlob);
       }
       break;
-    case kPropCurveType: {
-      ShapeUndoData undo;
-      shape_->GetPointKindText(out, undo);
-      if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
+    case kPropCurveType:
+      GetCurveTypeProp(*shape_, out, blocks, kUndoBlob);
       break;
-    }
     default:
       break;
   }

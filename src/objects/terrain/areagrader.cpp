@@ -160,18 +160,23 @@ const PropTable<AreaGrader>& AreaGrader::Props() {
   const auto percent = [](int32_t labelId) {
     return PropPanel::Number(labelId, ValueKind::Number);
   };
-  // "Relative" and "ExpandTaperArea" are saved by hand: their lines carry
-  // the file version that brought them.
+  // "Relative" and "ExpandTaperArea" carry the file version that brought
+  // them; the oldest form has no "Relative".
   static const PropTable<AreaGrader> table(
       {Row::Record(kPropOptionsGroup, Group<AreaGrader, kPropOptionsGroup>),
        Row::Field(kPropLevel, "Level", &AreaGrader::level_, 1.0)
            .Panel(PropPanel::Check(kLevelId))
            .Changed(rebuild),
-       Row::Field(kPropRelative, nullptr, &AreaGrader::relative_)
+       Row::Field(kPropRelative, "Relative", &AreaGrader::relative_)
            .Panel(PropPanel::Check(kRelativeId))
+           .Tagged(302)
+           .Since(1)
+           .Missing(PropMissing::kZero)
            .Changed(rebuild),
-       Row::Field(kPropExpandTaper, nullptr, &AreaGrader::expandTaperArea_)
+       Row::Field(kPropExpandTaper, "ExpandTaperArea", &AreaGrader::expandTaperArea_)
            .Panel(PropPanel::Check(kExpandId))
+           .Tagged(303)
+           .Missing(PropMissing::kZero)
            .Changed(rebuild),
        Row::Field(kPropAmount, "Amount", &AreaGrader::amount_, 100.0)
            .Limits(PropFinite(0.0f, 100.0f))
@@ -187,27 +192,25 @@ const PropTable<AreaGrader>& AreaGrader::Props() {
            .Changed(rebuild),
        // The plan line style changes no height; its record is the photo
        // edition's only.
-       Row::Field(kPropLineStyle, "LineStyle", &AreaGrader::lineStyle_),
+       Row::Field(kPropLineStyle, "LineStyle", &AreaGrader::lineStyle_)
+           .RecordBy(PhotoLineStyle<AreaGrader, kPropLineStyle, &AreaGrader::lineStyle_,
+                                    &AreaGrader::NewLineStyle>),
        Row::Field(kPropFileOnly, "UpdatePriority", &AreaGrader::updatePriority_),
-       Row::Record(kPropLineStyle,
-                   PhotoLineStyle<AreaGrader, kPropLineStyle, &AreaGrader::lineStyle_,
-                                  &AreaGrader::NewLineStyle>),
        Row::Record(kPropEditPoints, Button<AreaGrader, kPropEditPoints>),
        Row::Record(kPropShapeOptions, Bare<AreaGrader, kPropShapeOptions, kUIShapeOptions>),
        Row::Record(kPropCurveType,
                    CurveType<AreaGrader, kPropCurveType, 0, &AreaGrader::outline_>)},
-      {.order = {"Amount", "Height", "Taper", "Level", "UpdatePriority", "LineStyle"}},
+      {.versionKey = "Version",
+       .version = kVersion,
+       .order = {"Amount", "Height", "Taper", "Level", "Relative", "UpdatePriority", "LineStyle",
+                 "ExpandTaperArea"}},
       {.number = ParsedFloat, .flag = ParsedFlag});
   return table;
 }
 
 void AreaGrader::Save(PersistStream& stream) {
   Object::Save(stream);
-  stream.WriteInt("Version", kVersion);
-  Props().Save(*this, stream, "Amount", "Level");
-  stream.WriteBool("Relative", relative_ ? 1 : 0, 302);
-  Props().Save(*this, stream, "UpdatePriority", "LineStyle");
-  stream.WriteBool("ExpandTaperArea", expandTaperArea_ ? 1 : 0, 303);
+  Props().Save(*this, stream);
   outline_->Save(stream);
 }
 
@@ -218,10 +221,7 @@ void AreaGrader::Load(PersistStream& stream) {
   // A stored number that is not finite (a damaged file) keeps the value
   // the field had.
   if (version != 0) {
-    Props().Load(*this, stream, "Amount", "Level", kVersion);
-    stream.ReadBool("Relative", relative_, false, 302);
-    Props().Load(*this, stream, "UpdatePriority", "LineStyle", kVersion);
-    stream.ReadBool("ExpandTaperArea", expandTaperArea_, false, 303);
+    Props().Load(*this, stream, "Amount", "ExpandTaperArea", kVersion);
   } else {
     // The older form kept the edge smoothing, the other way round.
     Props().Load(*this, stream, "Amount", "Height", kVersion);
@@ -229,7 +229,7 @@ void AreaGrader::Load(PersistStream& stream) {
     stream.ReadFloat("EdgeSmoothing", smoothing, smoothing);
     if (!std::isfinite(smoothing)) smoothing = 80.0f;
     taper_ = 100.0f - smoothing;
-    Props().Load(*this, stream, "Level", "UpdatePriority", kVersion);
+    Props().Load(*this, stream, "Level", "UpdatePriority", version);
   }
   const uint32_t fileVersion = stream.FileVersion();
   if (fileVersion % 100 == 6) expandTaperArea_ = true;

@@ -227,9 +227,7 @@ const PropTable<HeightGrid>& HeightGrid::Props() {
   using Row = PropRow<HeightGrid>;
   using namespace terrainrecords;
   static const PropTable<HeightGrid> table(
-      {// Saved with the priority; shown in the photo edition only.
-       Row::Field(kPropLineStyle, nullptr, &HeightGrid::lineStyle_),
-       Row::Record(kPropOptionsGroup, Group<HeightGrid, kPropOptionsGroup>),
+      {Row::Record(kPropOptionsGroup, Group<HeightGrid, kPropOptionsGroup>),
        // The rectangle's sizes are saved with it and set by hand; a new grid
        // takes them from its corners.
        Row::Number(kPropWidth, [](const HeightGrid& grid) { return grid.width_; })
@@ -248,9 +246,10 @@ const PropTable<HeightGrid>& HeightGrid::Props() {
            .Panel(PropPanel::Check(kSmoothId))
            .Missing(PropMissing::kDefault)
            .Changed([](HeightGrid& grid) { grid.Rebuild(kRebuildShape); }),
-       Row::Record(kPropLineStyle,
-                   PhotoLineStyle<HeightGrid, kPropLineStyle, &HeightGrid::lineStyle_,
-                                  &HeightGrid::DefaultLineStyle>),
+       // Saved with the priority; shown in the photo edition only.
+       Row::Field(kPropLineStyle, nullptr, &HeightGrid::lineStyle_)
+           .RecordBy(PhotoLineStyle<HeightGrid, kPropLineStyle, &HeightGrid::lineStyle_,
+                                    &HeightGrid::DefaultLineStyle>),
        Row::Record(kPropEditPoints, Button<HeightGrid, kPropEditPoints>),
        // The selected points' common height; 0 for a new grid.
        Row::Record(kPropHeight,

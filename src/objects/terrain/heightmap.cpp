@@ -163,17 +163,15 @@ const PropTable<HeightMap>& HeightMap::Props() {
   using Row = PropRow<HeightMap>;
   using namespace terrainrecords;
   static const PropTable<HeightMap> table(
-      {// Saved as a path; its panel record is the picture picker.
-       Row::Field(kPropTexture, nullptr, &HeightMap::picture_).Changed([](HeightMap& map) {
-         map.Rebuild(kRebuildPicture);
-       }),
+      {Row::Record(kPropOptionsGroup, Group<HeightMap, kPropOptionsGroup>),
+       // Saved as a path; its panel record is the picture picker.
+       Row::Field(kPropTexture, nullptr, &HeightMap::picture_)
+           .RecordBy(PictureRecord)
+           .Changed([](HeightMap& map) { map.Rebuild(kRebuildPicture); }),
        // Saved with the priority; shown in the photo edition only.
-       Row::Field(kPropLineStyle, nullptr, &HeightMap::lineStyle_),
-       Row::Record(kPropOptionsGroup, Group<HeightMap, kPropOptionsGroup>),
-       Row::Record(kPropTexture, PictureRecord),
-       Row::Record(kPropLineStyle,
-                   PhotoLineStyle<HeightMap, kPropLineStyle, &HeightMap::lineStyle_,
-                                  &HeightMap::DefaultLineStyle>),
+       Row::Field(kPropLineStyle, nullptr, &HeightMap::lineStyle_)
+           .RecordBy(PhotoLineStyle<HeightMap, kPropLineStyle, &HeightMap::lineStyle_,
+                                    &HeightMap::DefaultLineStyle>),
        // The rectangle's sizes are saved with it and set by hand.
        Row::Number(
            kPropWidth, [](const HeightMap& map) { return map.width_; }, nullptr, kDefaultSize)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/geomobj.h"
 #include "core/persist.h"
@@ -43,7 +42,6 @@ constexpr uint32_t kMaterialOptions = 248;
 constexpr float kDefaultSize = 240.0f;
 constexpr uint32_t kGroupMask = 0xFF000000u;
 // Undo of "Scale evenly" carries the size in the first block.
-constexpr int kSizeBlock = 0;
 // The picture as a padded texture with alpha.
 constexpr int kPictureOptions = 9;
 // Files before this version kept the angle in radians; before kSenseVersion
@@ -377,24 +375,43 @@ PropRecord Overlay::PickerRecord(const QString& value, const char* folder, int f
 
 const PropTable<Overlay>& Overlay::Props() {
   using Row = PropRow<Overlay>;
-  const auto size = [](int32_t id, const char* key, float Overlay::*member, int32_t labelId) {
+  static constexpr auto kRebuild = [](Overlay& overlay) { overlay.Rebuild(kRebuildEdit); };
+  const auto size = [](int32_t id, const char* key, float Overlay::*member, int32_t labelId,
+                       void (*changed)(Overlay&)) {
     return Row::Field(id, key, member, kDefaultSize)
         .Limits(PropFinite(kMinSize, kMaxSize))
         .Panel(PropPanel::Number(labelId, ValueKind::Length).Sliders(kMinSize, kMaxSize))
-        .Missing(PropMissing::kZero);
+        .Missing(PropMissing::kZero)
+        .Changed(changed);
   };
   // Numbers of the panel that are not finite keep the field, as do those
   // of a damaged file; a key missing from the file reads as 0 (off).
+  // Scaled evenly, a new width or the switch turned on sets the length, a
+  // new length the width; undoing the switch brings the size back with it.
   static const PropTable<Overlay> table(
-      {size(kPropWidth, "Width", &Overlay::width_, kWidthId),
-       size(kPropLength, "Length", &Overlay::length_, kLengthId),
+      {size(kPropWidth, "Width", &Overlay::width_, kWidthId,
+            [](Overlay& overlay) {
+              if (overlay.aspect_) overlay.ApplyPictureAspect();
+              kRebuild(overlay);
+            }),
+       size(kPropLength, "Length", &Overlay::length_, kLengthId,
+            [](Overlay& overlay) {
+              if (overlay.aspect_) overlay.width_ = overlay.PictureAspect() * overlay.length_;
+              kRebuild(overlay);
+            }),
        Row::Field(kPropAngle, "Angle", &Overlay::angle_)
            .Limits(PropFinite(-180.0f, 180.0f))
            .Panel(PropPanel::Number(kAngleId, ValueKind::Angle, 1))
-           .Missing(PropMissing::kZero),
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild),
        Row::Field(kPropScaleEvenly, "Aspect", &Overlay::aspect_, 1.0)
            .Panel(PropPanel::Check(kScaleEvenlyId))
-           .Missing(PropMissing::kZero),
+           .Missing(PropMissing::kZero)
+           .Carries({&Overlay::width_, &Overlay::length_},
+                    [](Overlay& overlay) {
+                      if (overlay.aspect_) overlay.ApplyPictureAspect();
+                    })
+           .Changed(kRebuild),
        Row::Field(kPropShowInLivewalk, "Livewalk", &Overlay::showInLivewalk_, 1.0)
            .Panel(PropPanel::Check(kLivewalkId))
            .Missing(PropMissing::kZero),
@@ -404,7 +421,8 @@ const PropTable<Overlay>& Overlay::Props() {
        Row::Field(kPropTransparency, "Transp", &Overlay::transp_)
            .Limits(PropFinite(0.0f, 100.0f))
            .Panel(PropPanel::Number(kTransparencyId))
-           .Missing(PropMissing::kZero)},
+           .Missing(PropMissing::kZero)
+           .Changed(kRebuild)},
       {}, {.number = ParsedFloat});
   return table;
 }
@@ -429,33 +447,10 @@ void Overlay::GetProps(PropRecordList& list) {
 }
 
 void Overlay::GetProp(int propertyId, QString& out, BlobList* blocks) const {
-  if (!Props().Get(*this, propertyId, out)) {
-    Region::GetProp(propertyId, out, blocks);
-    return;
-  }
-  if (propertyId == kPropScaleEvenly && blocks) {
-    // Undoing the switch brings the size back with it.
-    const float size[2] = {width_, length_};
-    blocks->Set(size, sizeof(size), kSizeBlock);
-  }
+  if (!Props().Get(*this, propertyId, out, blocks)) Region::GetProp(propertyId, out, blocks);
 }
 
 void Overlay::SetProp(int propertyId, const QString& text, const BlobList* blocks) {
-  bool restored = false;
-  if (blocks && (propertyId == kPropWidth || propertyId == kPropLength ||
-                 propertyId == kPropScaleEvenly)) {
-    uint32_t size = 0;
-    const uint8_t* bytes = blocks->Get(kSizeBlock, &size);
-    float stored[2];
-    if (bytes && size >= sizeof(stored)) {
-      std::memcpy(stored, bytes, sizeof(stored));
-      if (std::isfinite(stored[0]) && std::isfinite(stored[1])) {
-        width_ = stored[0];
-        length_ = stored[1];
-        restored = true;
-      }
-    }
-  }
   if (GetMaterial().SetProp(propertyId, text, blocks)) {
     // A new picture keeps its proportions when scaled evenly.
     if (aspect_) ApplyPictureAspect();
@@ -463,14 +458,7 @@ void Overlay::SetProp(int propertyId, const QString& text, const BlobList* block
     return;
   }
   // Nothing else of the region's applies to an overlay.
-  if (!Props().Set(*this, propertyId, text)) return;
-  // Scaled evenly, a new width or the switch turned on sets the length, a
-  // new length the width.
-  if (!restored && aspect_) {
-    if (propertyId == kPropWidth || propertyId == kPropScaleEvenly) ApplyPictureAspect();
-    if (propertyId == kPropLength) width_ = PictureAspect() * length_;
-  }
-  if (propertyId != kPropShowInLivewalk) Rebuild(kRebuildEdit);
+  Props().Set(*this, propertyId, text, blocks);
 }
 
 PropRecordList& Overlay::ClassPropList() {

@@ -157,8 +157,7 @@ void Region::SaveRegion(PersistStream& stream) {
   Object::Save(stream);
   stream.WriteInt("Version", kVersion);
   material_.Save(stream);
-  Props().Save(*this, stream, "TopologyHeight", "UpdatePriority");
-  stream.WriteInt("EdgeEffect", edgeEffect_, kEdgeEffectTag);
+  Props().Save(*this, stream, "TopologyHeight", "EdgeEffect");
   outline_->Save(stream);
   borderMaterial_.Save(stream);
   Props().Save(*this, stream, "AddBorder", "BorderInset");
@@ -182,9 +181,7 @@ void Region::LoadRegion(PersistStream& stream, bool rebuild) {
   }
   Props().Load(*this, stream, "TopologyHeight", "UpdatePriority", kVersion);
   if (version != 0) {
-    int32_t edge = edgeEffect_;
-    stream.ReadInt("EdgeEffect", edge, edgeEffect_, kEdgeEffectTag);
-    edgeEffect_ = edge;
+    Props().Load(*this, stream, "EdgeEffect", "EdgeEffect", kVersion);
   } else {
     float size = ObjectMaterial::kDefaultSize;
     stream.ReadFloat("MaterialSize", size, ObjectMaterial::kDefaultSize);
@@ -848,9 +845,9 @@ const PropTable<Region>& Region::Props() {
            .Missing(PropMissing::kZero),
        Row::Field(kPropFileOnly, "RenderPriority", &Region::renderPriority_),
        Row::Field(kPropFileOnly, "UpdatePriority", &Region::updatePriority_),
-       // Saved by hand, under its version tag.
-       Row::Field(kPropEdgeEffect, nullptr, &Region::edgeEffect_)
-           .Panel(PropPanel::List({kEdgeEffectId, kEdgeItemsId})),
+       Row::Field(kPropEdgeEffect, "EdgeEffect", &Region::edgeEffect_)
+           .Panel(PropPanel::List({kEdgeEffectId, kEdgeItemsId}))
+           .Tagged(kEdgeEffectTag),
        Row::Record(kPropEditPoints, Button<Region, kPropEditPoints>),
        Row::Record(kPropShapeOptions, Bare<Region, kPropShapeOptions, kUIShapeOptions>),
        // A new region's outline is drawn as a spline.
@@ -882,8 +879,8 @@ const PropTable<Region>& Region::Props() {
            .Missing(PropMissing::kZero)
            .LoadedBy(
                +[](float width) { return std::isfinite(width) ? width : kDefaultBorderWidth; })},
-      {.order = {"TopologyHeight", "TopologyTaper", "RenderPriority", "UpdatePriority", "AddBorder",
-                 "BorderWidth", "BorderInset"}},
+      {.order = {"TopologyHeight", "TopologyTaper", "RenderPriority", "UpdatePriority",
+                 "EdgeEffect", "AddBorder", "BorderWidth", "BorderInset"}},
       {.number = ParsedFloat, .integer = ParsedRegionInt, .flag = ParsedRegionFlag});
   return table;
 }

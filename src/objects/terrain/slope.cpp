@@ -175,10 +175,9 @@ const PropTable<Slope>& Slope::Props() {
   // the line style's record is the photo edition's only. The angle and the
   // grade shown follow the table's records.
   static const PropTable<Slope> table(
-      {Row::Field(kPropLineStyle, "LineStyle", &Slope::lineStyle_),
-       Row::Record(kPropOptionsGroup, Group<Slope, kPropOptionsGroup>),
-       Row::Record(kPropLineStyle,
-                   PhotoLineStyle<Slope, kPropLineStyle, &Slope::lineStyle_, NewLineStyle>),
+      {Row::Record(kPropOptionsGroup, Group<Slope, kPropOptionsGroup>),
+       Row::Field(kPropLineStyle, "LineStyle", &Slope::lineStyle_)
+           .RecordBy(PhotoLineStyle<Slope, kPropLineStyle, &Slope::lineStyle_, NewLineStyle>),
        Row::Record(kPropEditPoints, Button<Slope, kPropEditPoints>),
        Row::Record(kPropCurveCmds,
                    [](const Slope* slope) {

@@ -279,12 +279,13 @@ const PropTable<Pool>& Pool::Props() {
            .Panel(length("Wall width", 0))
            .Missing(PropMissing::kDefault),
        // Saved by hand (files before the current block kept a type of their
-       // own); a kind the builders do not know is None.
+       // own); a kind the builders do not know is None. Its record here is
+       // the defaults'; an object's stands among the coping's.
        Row::Field(kPropCopingType, nullptr, &Pool::copingType_, kCopingBullnose)
+           .RecordBy([](const Pool* pool) {
+             return pool ? PropRecord() : CopingTypeRecord(kCopingBullnose, "Type");
+           })
            .Changed([](Pool& pool) { pool.copingType_ = ValidCopingType(pool.copingType_); }),
-       Row::Record(kPropCopingType, [](const Pool* pool) {
-         return pool ? PropRecord() : CopingTypeRecord(kCopingBullnose, "Type");
-       }),
        Row::Field(kPropTransparency, "WaterTransp", &Pool::waterTransp_, 40.0)
            .Limits(PropFinite(0.0f, 100.0f))
            .Panel(PropPanel::Number("Transparency"))

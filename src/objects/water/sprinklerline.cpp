@@ -12,6 +12,7 @@
 #include "geometry/polyline.h"
 #include "geometry/shape.h"
 #include "objects/plan/planrender.h"
+#include "objects/terrain/curvetypeprop.h"
 #include "objects/water/sprinklerbody.h"
 #include "platform/cformat.h"
 #include "platform/stringtable.h"
@@ -211,9 +212,7 @@ void SprinklerLine::SetProp(int propertyId, const QString& text, const BlobList*
     Props().Set(*this, propertyId, text);
     return;
   }
-  ShapeUndoData undo;
-  const bool saved = blocks && blocks->Copy(kUndoBlob, undo);
-  if (shape_->SetPointKindText(text, saved ? &undo : nullptr)) Rebuild();
+  if (SetCurveTypeProp(*shape_, text, blocks, kUndoBlob)) Rebuild();
 }
 
 void SprinklerLine::GetProp(int propertyId, QString& out, BlobList* blocks) const {
@@ -221,9 +220,7 @@ void SprinklerLine::GetProp(int propertyId, QString& out, BlobList* blocks) cons
     Props().Get(*this, propertyId, out);
     return;
   }
-  ShapeUndoData undo;
-  shape_->GetPointKindText(out, undo);
-  if (blocks) blocks->Set(undo.data(), static_cast<uint32_t>(undo.size()), kUndoBlob);
+  GetCurveTypeProp(*shape_, out, blocks, kUndoBlob);
 }
 
 void SprinklerLine::GetProps(PropRecordList& list) {
