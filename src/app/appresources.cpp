@@ -210,11 +210,15 @@ struct AppResources::State {
   // What each model file was last read into, by the file (lower case) and
   // the collapse request of the read; dropped before the models and the
   // textures its materials hold. Never registered with the manager.
+  // At most kMaxReadModels are kept: the least recently used goes first.
   struct ReadModel {
     FileStamp stamp;
     std::unique_ptr<Model> model;
+    uint64_t lastUse = 0;
   };
+  static constexpr size_t kMaxReadModels = 256;
   std::map<std::pair<QString, bool>, ReadModel> readModels;
+  uint64_t readModelUses = 0;
   // The library items' preview pictures, purged with the other caches.
   PreviewMgr previews;
   PreviewMgr* previousPreviews = nullptr;
@@ -437,6 +441,7 @@ void AppResources::LoadSourceModel(Model& model) {
   if (auto known = state.readModels.find(key); known != state.readModels.end()) {
     if (StampOf(file) == known->second.stamp) {
       model.CopyLoadedFrom(*known->second.model);
+      known->second.lastUse = ++state.readModelUses;
       return;
     }
     state.readModels.erase(known);
@@ -447,9 +452,15 @@ void AppResources::LoadSourceModel(Model& model) {
   if (!model.IsLoaded() || !model.HasFlag(Model::kOwnFile)) return;
   const FileStamp stamp = StampOf(file);
   if (!stamp.found) return;
+  if (state.readModels.size() >= State::kMaxReadModels) {
+    auto oldest = std::min_element(
+        state.readModels.begin(), state.readModels.end(),
+        [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+    state.readModels.erase(oldest);
+  }
   auto read = std::make_unique<Model>(model.GetName());
   read->CopyLoadedFrom(model);
-  state.readModels[key] = State::ReadModel{stamp, std::move(read)};
+  state.readModels[key] = State::ReadModel{stamp, std::move(read), ++state.readModelUses};
 }
 
 Model* AppResources::GetModelByName(const QString& name) {
